@@ -1,0 +1,206 @@
+#include "common/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "common/error.h"
+
+namespace rastik {
+namespace {
+
+std::atomic<std::int64_t> g_writeLimit{-1};
+std::atomic<std::int64_t> g_written{0};
+
+std::string CannotOpen(const std::string& path, const std::string& reason) {
+  return "Cannot open file \"" + AbsolutePath(path) + "\". " + reason;
+}
+
+std::string CannotCreate(const std::string& path, int err) {
+  return "Cannot create file \"" + AbsolutePath(path) + "\". " + std::strerror(err);
+}
+
+// The file a save really replaces: a link is followed, so saving through it
+// updates the file it points at instead of swapping the link for a copy.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      std::string resolved(real);
+      std::free(real);
+      return resolved;
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  auto abs = std::filesystem::absolute(path, ec);
+  return ec ? path : abs.lexically_normal().string();
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::int64_t maxBytes) {
+  // Non-blocking open, so that a named pipe cannot hang the program.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw Error(CannotOpen(path, std::strerror(errno)));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) throw Error(CannotOpen(path, std::strerror(errno)));
+  if (S_ISDIR(st.st_mode)) throw Error(CannotOpen(path, std::strerror(EISDIR)));
+  if (!S_ISREG(st.st_mode)) throw Error(CannotOpen(path, "Not a regular file"));
+  if (st.st_size > maxBytes) throw Error(kOutOfMemoryStream);
+
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+  } catch (const std::bad_alloc&) {
+    throw Error(kOutOfMemoryStream);
+  }
+  std::size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      // The file may have grown since fstat; take what is there, within the limit.
+      std::uint8_t probe[4096];
+      ssize_t n = ::read(fd, probe, sizeof probe);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw Error(kStreamReadError);
+      if (n == 0) break;
+      if (static_cast<std::int64_t>(bytes.size()) + n > maxBytes) throw Error(kOutOfMemoryStream);
+      bytes.insert(bytes.end(), probe, probe + n);
+      got = bytes.size();
+      continue;
+    }
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Error(kStreamReadError);
+    if (n == 0) {
+      bytes.resize(got);  // shrank since fstat
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return bytes;
+}
+
+SafeFileWriter::SafeFileWriter(const std::string& path) : target_(ResolveTarget(path)) {
+  struct stat st{};
+  bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) throw Error(CannotCreate(path, EISDIR));
+  if (exists && ::access(target_.c_str(), W_OK) != 0) throw Error(CannotCreate(path, errno));
+
+  std::filesystem::path p(target_);
+  std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+  std::string pattern = dir + "/." + p.filename().string() + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) throw Error(CannotCreate(path, errno));
+  temp_ = name.data();
+
+  // mkstemp makes the file private; give it the mode the target has, or the
+  // mode a newly created file would get.
+  mode_t mode;
+  if (exists) {
+    mode = st.st_mode & 07777;
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) { /* keep our own ownership */ }
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(fd_, mode);
+}
+
+SafeFileWriter::~SafeFileWriter() { Abandon(); }
+
+void SafeFileWriter::Abandon() noexcept {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+}
+
+void SafeFileWriter::Write(const void* data, std::size_t size) {
+  if (fd_ < 0) throw Error(kStreamWriteError);
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    std::size_t chunk = size;
+    std::int64_t limit = g_writeLimit.load();
+    if (limit >= 0) {
+      std::int64_t room = limit - g_written.load();
+      if (room <= 0) {
+        Abandon();
+        throw Error(kStreamWriteError);
+      }
+      chunk = std::min<std::size_t>(chunk, static_cast<std::size_t>(room));
+    }
+    ssize_t n = ::write(fd_, p, chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Abandon();
+      throw Error(kStreamWriteError);
+    }
+    g_written += n;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void SafeFileWriter::Commit() {
+  if (fd_ < 0) throw Error(kStreamWriteError);
+  if (::fsync(fd_) != 0) {
+    Abandon();
+    throw Error(kStreamWriteError);
+  }
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    Abandon();
+    throw Error(kStreamWriteError);
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    int err = errno;
+    Abandon();
+    throw Error(CannotCreate(target_, err));
+  }
+  temp_.clear();
+  // Make the rename itself durable; a failure here loses nothing already replaced.
+  std::filesystem::path p(target_);
+  std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  SafeFileWriter writer(path);
+  writer.Write(bytes);
+  writer.Commit();
+}
+
+void SetWriteLimitForTesting(std::int64_t bytes) {
+  g_written = 0;
+  g_writeLimit = bytes;
+}
+
+}  // namespace rastik

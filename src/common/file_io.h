@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rastik {
+
+// Reads a whole file. Throws Error "Cannot open file \"%s\". %s" when it cannot
+// be opened or read, and kOutOfMemoryStream when it is larger than maxBytes
+// (the buffers of this program are addressed with signed 32-bit sizes).
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path,
+                                        std::int64_t maxBytes = INT32_MAX);
+
+// Writes a file so that a failure never damages what was there before: the
+// bytes go to a temporary file beside the target, which replaces the target
+// only after every byte is written and flushed to disk. On failure the
+// temporary file is removed and the old file is left untouched.
+// Throws "Cannot create file \"%s\". %s" when the file cannot be made and
+// "Stream write error" when a write fails part of the way.
+class SafeFileWriter {
+ public:
+  explicit SafeFileWriter(const std::string& path);
+  ~SafeFileWriter();
+  SafeFileWriter(const SafeFileWriter&) = delete;
+  SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+  void Write(const void* data, std::size_t size);
+  void Write(std::span<const std::uint8_t> bytes) { Write(bytes.data(), bytes.size()); }
+  // Flushes, closes and moves the file into place. Nothing is replaced
+  // unless this is called and succeeds.
+  void Commit();
+
+ private:
+  void Abandon() noexcept;
+
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+};
+
+// Writes all bytes to path through SafeFileWriter.
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// The absolute form of a path, as the messages name files.
+std::string AbsolutePath(const std::string& path);
+
+// Test seam: when set to n >= 0, writes of SafeFileWriter fail with ENOSPC once
+// n bytes have been written in total, as a full disk does. -1 turns it off.
+void SetWriteLimitForTesting(std::int64_t bytes);
+
+}  // namespace rastik

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "texture/tdib.h"
+#include "texture/texture_buffer.h"
+#include "texture/view_state.h"
+
+namespace rastik {
+
+// Decodes the texture the view points at into `surface`: every pixel of the
+// surface is set to 0 and then, walking the surface with the block swizzle
+// map, gets the index-buffer entry the map pairs it with. Entries whose bytes
+// the buffer does not hold (a short texture, a negative offset) and entries
+// that lie past width x height read as 0. A width or height of 0 or less
+// decodes nothing. Neither the buffer nor its position changes.
+void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface);
+
+// Encodes a picture for the view: walks the picture with the block swizzle
+// map into an index buffer of view.width x view.height entries (entries the
+// walk sends past the buffer are skipped, entries no pixel reaches stay 0) and
+// turns the entries into texture bytes: unchanged at 8 bits, packed two to a
+// byte at 4 bits (the earlier entry in the low nibble). Empty for a width or
+// height of 0 or less. Throws "Out of memory" when the index buffer cannot be had.
+std::vector<std::uint8_t> EncodeView(const TDIB& picture, const ViewState& view);
+
+// Writes texture bytes into the archive at the view's offset: nothing at a
+// negative offset, and the buffer grows when they reach past its end.
+void WriteTexture(TextureBuffer& buffer, std::int32_t offset, const std::vector<std::uint8_t>& bytes);
+
+// Number of texture bytes a view occupies: (width div 2) x height at 4 bits,
+// width x height otherwise; 0 for sizes of 0 or less.
+std::int64_t TextureByteCount(const ViewState& view);
+
+}  // namespace rastik
