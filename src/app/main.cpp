@@ -1,0 +1,30 @@
+#include <QApplication>
+
+#include "app/app_state.h"
+#include "app/image_list.h"
+#include "app/main_form.h"
+#include "app/main_window_factory.h"
+#include "app/qt_prompts.h"
+#include "dialogs/goto_dialog.h"
+
+int main(int argc, char** argv) {
+  // The surface, the empty archive and the view state exist before any window.
+  auto state = std::make_unique<rastik::AppState>();
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Rastik");
+  QApplication::setApplicationDisplayName("Rastik");
+  QApplication::setWindowIcon(rastik::ApplicationIcon());
+
+  rastik::QtPrompts prompts;
+  rastik::MainWindows windows = rastik::CreateMainWindows(*state, prompts);
+  prompts.SetParent(windows.form.get());
+  windows.form->show();
+  const int result = QApplication::exec();
+
+  // The windows go first: the picture area holds only its own copy.
+  windows.gotoDialog.reset();
+  windows.form.reset();
+  state.reset();
+  return result;
+}

@@ -1,0 +1,249 @@
+#include "app/main_form.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <new>
+
+#include "app/bookmark_tree.h"
+#include "app/image_list.h"
+#include "app/picture_area.h"
+#include "app/prompts.h"
+#include "common/error.h"
+
+namespace rastik {
+
+namespace {
+
+constexpr int kClientWidth = 706;
+constexpr int kClientHeight = 531;
+constexpr int kPictureSize = 512;
+constexpr int kPanelWidth = 194;
+constexpr int kStatusHeight = 19;
+constexpr int kToolBarHeight = 26;
+
+FileDialog MakeDialog(FileDialog::Kind kind, const QString& title, const QString& ext,
+                      const QString& filter, bool overwrite = false, bool preview = false) {
+  FileDialog d;
+  d.kind = kind;
+  d.title = title;
+  d.defaultExt = ext;
+  d.filter = filter;
+  d.overwritePrompt = overwrite;
+  d.picturePreview = preview;
+  return d;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(AppState& state, Prompts& prompts, QWidget* parent)
+    : QMainWindow(parent), state_(state), prompts_(prompts) {
+  using K = FileDialog::Kind;
+  const QString txd = "TXD Files (*.txd)|*.txd|All Files (*.*)|*.*";
+  const QString bmp = "Windows Bitmap (*.bmp)|*.bmp";
+  const QString bml = "Bookmark List (*.bml)|*.bml";
+  OpenDialog = MakeDialog(K::Open, "Open TXD", ".txd", txd);
+  SaveDialog = MakeDialog(K::Save, "Save TXD", ".txd", txd, true);
+  OpenActDialog = MakeDialog(K::Open, "Open ACT", ".act",
+                             "Photoshop Palette (*.act)|*.act|All Files (*.*)|*.*");
+  OpenBmpDialog = MakeDialog(K::Open, "Open BMP", ".bmp", bmp, false, true);
+  SaveBmpDialog = MakeDialog(K::Save, "Save BMP", ".bmp", bmp, true, true);
+  OpenBmkDialog = MakeDialog(K::Open, QString(), ".bml", bml);
+  SaveBmkDialog = MakeDialog(K::Save, QString(), ".bml", bml, false);
+  OpenTM2dialog = MakeDialog(K::Open, "Open TM2", ".tm2", "TIM2 Image (*.tm2)|*.tm2");
+
+  setWindowTitle("Rastik");
+  setWindowIcon(ApplicationIcon());
+  // Fixed single border: minimise and close, no maximise.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  imageList_ = MakeImageList();
+  CreateLayout();
+  CreateActions();
+  CreateMenus();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateLayout() {
+  auto* client = new QWidget(this);
+  client->setObjectName("MainForm");
+  client->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(client);
+
+  image_ = new PictureArea(client);
+  image_->setObjectName("Image");
+  image_->setGeometry(0, 0, kPictureSize, kPictureSize);
+
+  panel_ = new QFrame(client);
+  panel_->setObjectName("Panel");
+  panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel_->setLineWidth(1);
+  panel_->setGeometry(kPictureSize, 0, kPanelWidth, kPictureSize);
+
+  toolBar_ = new QToolBar(panel_);
+  toolBar_->setObjectName("ToolBar");
+  toolBar_->setIconSize(QSize(16, 16));
+  toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
+  toolBar_->setContentsMargins(0, 0, 0, 0);
+  toolBar_->layout()->setSpacing(0);
+  toolBar_->layout()->setContentsMargins(0, 0, 0, 0);
+  toolBar_->setGeometry(1, 1, kPanelWidth - 2, kToolBarHeight);
+
+  tree_ = new BookmarkTree(panel_);
+  tree_->setObjectName("Tree");
+  tree_->setGeometry(1, 1 + kToolBarHeight, kPanelWidth - 2, kPictureSize - 2 - kToolBarHeight);
+
+  statusBar_ = new QStatusBar(client);
+  statusBar_->setObjectName("StatusBar");
+  statusBar_->setSizeGripEnabled(false);
+  statusBar_->setGeometry(0, kPictureSize, kClientWidth, kStatusHeight);
+  const int widths[4] = {80, 80, 50, 50};
+  for (int i = 0; i < 4; ++i) {
+    panels_[i] = new QLabel(statusBar_);
+    panels_[i]->setObjectName(QString("StatusPanel%1").arg(i + 1));
+    panels_[i]->setFixedWidth(widths[i]);
+    panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar_->addWidget(panels_[i]);
+  }
+}
+
+QAction* TMainForm::AddAction(const QString& name, const QString& caption,
+                              const QKeySequence& shortcut, int image, const QString& hint,
+                              void (TMainForm::*handler)()) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  action->setShortcut(shortcut);
+  action->setShortcutContext(Qt::WindowShortcut);
+  if (image >= 0) action->setIcon(imageList_.value(image));
+  action->setToolTip(hint.isEmpty() ? QString() : hint);
+  action->setProperty("hint", hint);
+  if (handler) connect(action, &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+  addAction(action);  // shortcuts act anywhere in the window, the list too
+  actions_ << action;
+  return action;
+}
+
+void TMainForm::CreateActions() {
+  using F = TMainForm;
+  const QKeySequence none;
+  AddAction("AddAction", "Add bookmark", QKeySequence("Ctrl+A"), 0, "Add bookmark", &F::AddActionExecute);
+  AddAction("UpdateAction", "Update bookmark", QKeySequence("F5"), 7, "Update bookmark", &F::UpdateActionExecute);
+  AddAction("OpenAction", "Open bookmark list", QKeySequence("Ctrl+O"), 1, "Open bookmark list", &F::OpenActionExecute);
+  AddAction("SaveAction", "Save bookmark list", QKeySequence("Ctrl+S"), 2, "Save bookmark list\\", &F::SaveActionExecute);
+  AddAction("MoveUpAction", "Move bookmark up", none, 3, "Move bookmark up", &F::MoveUpActionExecute);
+  AddAction("MoveDownAction", "Move bookmark down", none, 4, "Move bookmark down", &F::MoveDownActionExecute);
+  AddAction("RemoveAction", "Delete bookmark", none, 5, "Delete bookmark", &F::RemoveActionExecute);
+  AddAction("ClearAction", "Clear all", none, 6, "Clear all", &F::ClearActionExecute);
+  AddAction("OpenBMP", "Open BMP...", QKeySequence("F3"), -1, QString(), &F::OpenBmpButtonClick);
+  AddAction("SaveBMP", "Save BMP...", none, -1, QString(), &F::SaveBmpButtonClick);
+  AddAction("GotoAction", "Go to...", QKeySequence("Ctrl+G"), -1, QString(), &F::GotoButtonClick);
+  AddAction("GetPalette", "Get palette...", QKeySequence("F8"), -1, QString(), &F::GetPalButtonClick);
+  AddAction("OpenTXDAction", "Open TXD...", none, -1, QString(), &F::OpenButtonClick);
+  AddAction("SaveTXDAction", "Save TXD...", none, -1, QString(), &F::SaveButtonClick);
+  AddAction("OpenActAction", "Open ACT...", none, -1, QString(), &F::OpenActButtonClick);
+  QAction* exit = AddAction("FileExitAction", "E&xit", none, -1, "Exit|Quits the application", nullptr);
+  exit->setToolTip(QString());  // neither part of its hint is shown anywhere
+  connect(exit, &QAction::triggered, this, &QWidget::close);
+  AddAction("OpenTM2Action", "Open TM2...", QKeySequence("Ctrl+T"), -1, QString(), &F::OpenTM2ActionExecute);
+
+  // The category only groups actions; the eight bookmark actions have none.
+  for (qsizetype i = 0; i < actions_.size(); ++i)
+    actions_[i]->setProperty("category", i < 8 ? "" : actions_[i]->objectName() == "FileExitAction" ? "File" : "Buttons");
+}
+
+void TMainForm::CreateMenus() {
+  QMenu* file = menuBar()->addMenu("File");
+  file->setObjectName("File1");
+  file->addAction(Action("OpenTXDAction"));
+  file->addAction(Action("SaveTXDAction"));
+  file->addSeparator()->setObjectName("N1");
+  file->addAction(Action("FileExitAction"));
+
+  QMenu* edit = menuBar()->addMenu("Edit");
+  edit->setObjectName("Edit1");
+  edit->addAction(Action("GotoAction"));
+  edit->addSeparator()->setObjectName("N3");
+  edit->addAction(Action("OpenActAction"));
+  edit->addAction(Action("GetPalette"));
+  edit->addSeparator()->setObjectName("N2");
+  edit->addAction(Action("OpenBMP"));
+  edit->addAction(Action("SaveBMP"));
+  edit->addSeparator()->setObjectName("N4");
+  edit->addAction(Action("OpenTM2Action"));
+
+  // The bookmark actions live only on the tool bar: 23-pixel buttons, an
+  // 8-pixel gap after the two file buttons.
+  auto addButton = [this](const char* name) {
+    toolBar_->addAction(Action(name));
+    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Action(name)))) {
+      button->setFixedSize(23, 22);
+      button->setAutoRaise(true);
+    }
+  };
+  addButton("OpenAction");
+  addButton("SaveAction");
+  auto* gap = new QWidget(toolBar_);
+  gap->setObjectName("ToolButton9");
+  gap->setFixedSize(8, 22);
+  toolBar_->addWidget(gap);
+  addButton("AddAction");
+  addButton("UpdateAction");
+  addButton("MoveUpAction");
+  addButton("MoveDownAction");
+  addButton("RemoveAction");
+  addButton("ClearAction");
+}
+
+QAction* TMainForm::Action(const QString& objectName) const {
+  for (QAction* a : actions_)
+    if (a->objectName() == objectName) return a;
+  return nullptr;
+}
+
+QString TMainForm::PanelText(int panel) const {
+  return panel >= 0 && panel < 4 ? panels_[panel]->text() : QString();
+}
+
+void TMainForm::FormCreate() {
+  ShowViewInfo(state_.View.width, state_.View.height, state_.View.bpp);
+  ShowSurface();
+  UpdateActions();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (centred_) return;
+  centred_ = true;
+  if (QScreen* screen = this->screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void TMainForm::Run(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const Error& e) {
+    prompts_.ShowError(QString::fromStdString(e.what()));
+  } catch (const std::bad_alloc&) {
+    prompts_.ShowError(kOutOfMemory);
+  } catch (const std::exception& e) {
+    prompts_.ShowError(QString::fromStdString(e.what()));
+  }
+  UpdateActions();
+}
+
+}  // namespace rastik

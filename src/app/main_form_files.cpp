@@ -1,0 +1,21 @@
+// Open TXD and Save TXD: the whole archive between disk and memory.
+#include "app/local_path.h"
+#include "app/main_form.h"
+#include "app/prompts.h"
+
+namespace rastik {
+
+void TMainForm::OpenButtonClick() {
+  if (!prompts_.Execute(OpenDialog)) return;
+  state_.Buffer.LoadFromFile(LocalPath(OpenDialog.fileName));
+  RenderView();
+}
+
+void TMainForm::SaveButtonClick() {
+  SaveDialog.fileName = OpenDialog.fileName;
+  if (!prompts_.Execute(SaveDialog)) return;
+  state_.Buffer.SaveToFile(LocalPath(SaveDialog.fileName));
+  OpenDialog.fileName = SaveDialog.fileName;
+}
+
+}  // namespace rastik

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/prompts.h"
+
+class QWidget;
+
+namespace rastik {
+
+// Prompts with Qt's own dialogs, parented to the main window.
+class QtPrompts : public Prompts {
+ public:
+  void SetParent(QWidget* parent) { parent_ = parent; }
+
+  bool Execute(FileDialog& dialog) override;
+  QString InputBox(const QString& caption, const QString& label, const QString& text,
+                   int maxLength) override;
+  void ShowMessage(const QString& text) override;
+  void ShowError(const QString& text) override;
+
+ private:
+  QWidget* parent_ = nullptr;
+};
+
+// "A (*.a)|*.a|B|*.b" to Qt's "A (*.a);;B (*.b)". The description is kept as
+// it stands; Qt reads the pattern from its parentheses, so a description
+// without them gets the pattern appended.
+QString QtNameFilters(const QString& filter);
+
+}  // namespace rastik

@@ -1,0 +1,39 @@
+// Makes the window pictures in docs/: runs the real main window on the
+// offscreen platform and saves what it draws.
+#include <QApplication>
+#include <QDir>
+#include <QMenuBar>
+
+#include "app/app_state.h"
+#include "app/main_form.h"
+#include "app/main_window_factory.h"
+#include "app/qt_prompts.h"
+#include "dialogs/goto_dialog.h"
+
+using namespace rastik;
+
+namespace {
+
+bool Save(TMainForm& form, const QString& path) {
+  form.show();
+  QApplication::processEvents();
+  const bool ok = form.grab().save(path);
+  std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName("Rastik");
+  const QString out = argc > 1 ? argv[1] : "docs";
+  QDir().mkpath(out);
+
+  AppState state;
+  QtPrompts prompts;
+  MainWindows windows = CreateMainWindows(state, prompts);
+  bool ok = Save(*windows.form, out + "/window.png");
+  return ok ? 0 : 1;
+}
