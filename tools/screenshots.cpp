@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "app/app_state.h"
 #include "app/main_form.h"
@@ -35,5 +36,15 @@ int main(int argc, char** argv) {
   QtPrompts prompts;
   MainWindows windows = CreateMainWindows(state, prompts);
   bool ok = Save(*windows.form, out + "/window.png");
+
+  TGotoDialog& options = *windows.gotoDialog;
+  QTimer::singleShot(0, [&] {
+    QApplication::processEvents();
+    const bool saved = options.grab().save(out + "/options.png");
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(out + "/options.png"));
+    ok = ok && saved;
+    options.reject();
+  });
+  options.ShowOptions(0x1A40, 256, 64, 8);
   return ok ? 0 : 1;
 }

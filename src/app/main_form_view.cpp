@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "app/picture_area.h"
+#include "dialogs/goto_dialog.h"
 #include "texture/texture_codec.h"
 
 namespace rastik {
@@ -25,6 +26,19 @@ void TMainForm::ShowViewInfo(std::int32_t width, std::int32_t height, std::int32
   panels_[2]->setText(QString("%1 bpp").arg(bpp));
 }
 
-void TMainForm::GotoButtonClick() {}
+void TMainForm::GotoButtonClick() {
+  ViewState& view = state_.View;
+  if (!gotoDialog_->ShowOptions(view.offset, view.width, view.height, view.bpp)) return;
+  // Stored as read, -1 for a text that is not a number.
+  view.offset = gotoDialog_->ReadOffset();
+  view.width = gotoDialog_->ReadWidth();
+  view.height = gotoDialog_->ReadHeight();
+  view.bpp = gotoDialog_->ReadBpp();
+  // A size the surface cannot take ends the command here, with its error.
+  state_.Surface.ChangeWidth(view.width);
+  state_.Surface.ChangeHeight(view.height);
+  ShowViewInfo(view.width, view.height, view.bpp);
+  RenderView();
+}
 
 }  // namespace rastik
