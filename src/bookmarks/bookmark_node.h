@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "texture/colour_table.h"
+
+namespace rastik {
+
+// A remembered place in the archive and the way to look at it. No field is
+// checked: a bookmark holds whatever the view held, or a file said.
+struct TBookmarkNode {
+  TBookmarkNode() = default;
+  // The palette is copied in after construction.
+  TBookmarkNode(std::string name, std::int32_t offset, std::int32_t width, std::int32_t height,
+                std::int32_t bpp)
+      : Name(std::move(name)), Offset(offset), Width(width), Height(height), Bpp(bpp) {}
+
+  std::string Name;  // 8-bit text in Windows-1252, as the list files store it
+  std::int32_t Offset = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  std::int32_t Bpp = 0;
+  rastik::Palette Palette{};
+
+  bool operator==(const TBookmarkNode&) const = default;
+};
+
+}  // namespace rastik

@@ -1,0 +1,221 @@
+#include "import/bmp_reader.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/error.h"
+#include "common/file_io.h"
+
+namespace rastik {
+namespace {
+
+// BMP layout: a 14-byte file header ("BM", file size, two reserved words,
+// offset of the pixel data), an info header whose first field is its own
+// size, bit-field masks after a 40-byte header, a colour table, the pixels.
+constexpr std::int64_t kFileHeaderSize = 14;
+constexpr std::int32_t kCoreHeader = 12;  // OS/2 1.x: 16-bit width and height
+constexpr std::int32_t kInfoHeader = 40;
+constexpr std::int32_t kOs2Header = 64;
+constexpr std::int32_t kV4Header = 108;
+constexpr std::int32_t kV5Header = 124;
+
+constexpr std::uint32_t kRgb = 0;
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint32_t kBitFields = 3;
+
+[[noreturn]] void NotValid() { throw Error(kBitmapNotValid); }
+[[noreturn]] void CutShort() { throw Error(kStreamReadError); }
+
+std::uint16_t LE16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t LE32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Whether RLE data holds the whole picture: it reaches the end-of-bitmap code,
+// or its rows are all done, before the file ends. Every step eats at least
+// two bytes, so this ends after at most half the file.
+bool RunLengthDataComplete(std::span<const std::uint8_t> data, std::int64_t width,
+                           std::int64_t height, bool fourBit) {
+  std::size_t i = 0;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  while (y < height && !(y == height - 1 && x >= width)) {
+    if (data.size() - i < 2) return false;
+    const std::uint8_t count = data[i];
+    const std::uint8_t code = data[i + 1];
+    i += 2;
+    if (count != 0) {  // a run of `count` pixels
+      x += count;
+      continue;
+    }
+    switch (code) {
+      case 0:  // end of row
+        x = 0;
+        ++y;
+        break;
+      case 1:  // end of bitmap
+        return true;
+      case 2:  // move right and up; the decoder stops a move at the last row
+        if (data.size() - i < 2) return false;
+        x += data[i];
+        y = std::min(y + data[i + 1], height - 1);
+        i += 2;
+        break;
+      default: {  // `code` literal pixels, padded to a whole word
+        std::size_t bytes = fourBit ? (code + 1u) / 2 : code;
+        bytes += bytes & 1;
+        if (data.size() - i < bytes) return false;
+        i += bytes;
+        x += code;
+      }
+    }
+  }
+  return true;
+}
+
+struct Layout {
+  std::int32_t width;
+  std::int32_t height;
+  bool runLength;
+};
+
+// Checks everything Qt's decoder would take on trust: that the form is one it
+// reads, that the size is sane, and that the file holds what the header
+// promises. Qt would otherwise return a partly filled picture for a short file.
+Layout CheckLayout(std::span<const std::uint8_t> file) {
+  const std::int64_t size = static_cast<std::int64_t>(file.size());
+  if (std::memcmp(file.data(), "BM", std::min<std::size_t>(file.size(), 2)) != 0) NotValid();
+  if (size < kFileHeaderSize + 4) CutShort();
+  const std::uint8_t* p = file.data();
+  const std::uint32_t headerSize = LE32(p + 14);
+  if (headerSize != kCoreHeader && headerSize != kInfoHeader && headerSize != kOs2Header &&
+      headerSize != kV4Header && headerSize != kV5Header)
+    NotValid();
+  if (size < kFileHeaderSize + headerSize) CutShort();
+
+  const std::uint8_t* h = p + kFileHeaderSize;
+  std::int64_t width, height;
+  std::uint32_t planes, bits, compression = kRgb, coloursUsed = 0;
+  if (headerSize == kCoreHeader) {
+    width = static_cast<std::int16_t>(LE16(h + 4));
+    height = static_cast<std::int16_t>(LE16(h + 6));
+    planes = LE16(h + 8);
+    bits = LE16(h + 10);
+  } else {
+    width = static_cast<std::int32_t>(LE32(h + 4));
+    height = static_cast<std::int32_t>(LE32(h + 8));
+    planes = LE16(h + 12);
+    bits = LE16(h + 14);
+    compression = LE32(h + 16);
+    coloursUsed = LE32(h + 32);
+  }
+  if (planes != 1) NotValid();
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) NotValid();
+  const bool formOk = compression == kRgb || (compression == kRle4 && bits == 4) ||
+                      (compression == kRle8 && bits == 8) ||
+                      (compression == kBitFields && (bits == 16 || bits == 32));
+  if (!formOk) NotValid();
+  height = height < 0 ? -height : height;  // negative: rows top-down
+  if (width <= 0 || height <= 0 || width * height > kMaxBmpPixels) NotValid();
+
+  std::int64_t tableStart = kFileHeaderSize + headerSize;
+  if (compression == kBitFields && headerSize < kV4Header) tableStart += 12;
+  std::int64_t colours = 0;
+  if (bits <= 8) {
+    colours = coloursUsed ? coloursUsed : std::int64_t{1} << bits;
+    if (colours > 256) NotValid();
+  }
+  const std::int64_t tableEnd = tableStart + colours * (headerSize == kCoreHeader ? 3 : 4);
+  if (size < tableEnd) CutShort();
+
+  // A pixel offset that points into the headers is ignored, as Qt does.
+  const std::int64_t offset = static_cast<std::int32_t>(LE32(p + 10));
+  const std::int64_t dataStart = std::max(offset, tableEnd);
+  if (size < dataStart) CutShort();
+  const bool runLength = compression == kRle4 || compression == kRle8;
+  if (runLength) {
+    if (!RunLengthDataComplete(file.subspan(static_cast<std::size_t>(dataStart)), width, height,
+                               compression == kRle4))
+      CutShort();
+  } else {
+    const std::int64_t stride = ((width * bits + 31) / 32) * 4;
+    if (size - dataStart < stride * height) CutShort();
+  }
+  return {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), runLength};
+}
+
+TrueColourPicture ToPicture(QImage image) {
+  TrueColourPicture picture(image.width(), image.height());
+  const std::int32_t w = picture.Width();
+  const std::int32_t h = picture.Height();
+  switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_Indexed8: {
+      const QList<QRgb> table = image.colorTable();
+      const bool mono = image.format() == QImage::Format_Mono;
+      for (std::int32_t y = 0; y < h; ++y) {
+        const uchar* in = image.constScanLine(y);
+        std::uint32_t* out = picture.Row(y);
+        for (std::int32_t x = 0; x < w; ++x) {
+          const qsizetype index = mono ? (in[x >> 3] >> (7 - (x & 7))) & 1 : in[x];
+          // Pixel values past the colour table show black.
+          out[x] = index < table.size() ? table[index] & 0xFFFFFFu : 0;
+        }
+      }
+      break;
+    }
+    default:
+      // Alpha plays no part: the colour channels are taken as they are.
+      if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+      for (std::int32_t y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint32_t* out = picture.Row(y);
+        for (std::int32_t x = 0; x < w; ++x) out[x] = in[x] & 0xFFFFFFu;
+      }
+  }
+  return picture;
+}
+
+}  // namespace
+
+TrueColourPicture DecodeBmp(std::span<const std::uint8_t> file) {
+  if (file.empty()) return {};
+  const Layout layout = CheckLayout(file);
+
+  // Qt refuses pictures above its allocation limit; let it take as much as
+  // kMaxBmpPixels needs and no more.
+  constexpr int kLimitMb = static_cast<int>((kMaxBmpPixels * 4) >> 20) + 1;
+  if (QImageReader::allocationLimit() != kLimitMb) QImageReader::setAllocationLimit(kLimitMb);
+
+  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
+                                                   static_cast<qsizetype>(file.size()));
+  QBuffer device;
+  device.setData(bytes);
+  device.open(QIODevice::ReadOnly);
+  QImageReader reader(&device, "bmp");
+  reader.setDecideFormatFromContent(false);
+  QImage image;
+  if (layout.runLength) {
+    // RLE may skip pixels, which Qt leaves as it finds them; it decodes into
+    // a picture of the right size and format that it is given, so give it
+    // one of index 0.
+    image = QImage(layout.width, layout.height, QImage::Format_Indexed8);
+    if (image.isNull()) throw Error(kOutOfMemory);
+    image.fill(0);
+  }
+  if (!reader.read(&image) || image.isNull()) NotValid();
+  return ToPicture(std::move(image));
+}
+
+TrueColourPicture ReadBmpFile(const std::string& path) {
+  return DecodeBmp(ReadWholeFile(path));
+}
+
+}  // namespace rastik

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "import/true_colour_picture.h"
+
+namespace rastik {
+
+inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
+
+// Pictures announcing more pixels than this are refused before anything is
+// allocated for them: 16384 x 16384, far beyond any texture.
+inline constexpr std::int64_t kMaxBmpPixels = std::int64_t{1} << 28;
+
+// Reads a Windows BMP file in any of the standard forms: 1, 4, 8, 16, 24 and
+// 32 bits per pixel, RLE4 and RLE8, bit-field masks, rows top-down or
+// bottom-up, and the info headers of 12 (OS/2 core), 40, 64, 108 and 124 bytes.
+// A file of 0 bytes is the empty picture.
+// Throws Error:
+//   "Cannot open file \"%s\". %s"  the file cannot be opened or read
+//   kBitmapNotValid                it is not a BMP file, or a form not listed
+//                                  above, or larger than kMaxBmpPixels
+//   "Stream read error"            it ends before its header, colour table or
+//                                  pixel data does
+TrueColourPicture ReadBmpFile(const std::string& path);
+
+// The same for the bytes of a whole file.
+TrueColourPicture DecodeBmp(std::span<const std::uint8_t> file);
+
+}  // namespace rastik
