@@ -103,6 +103,7 @@ void TMainForm::CreateLayout() {
 
   tree_ = new BookmarkTree(panel_);
   tree_->setObjectName("Tree");
+  tree_->SetImages(imageList_);
   tree_->setGeometry(1, 1 + kToolBarHeight, kPanelWidth - 2, kPictureSize - 2 - kToolBarHeight);
 
   statusBar_ = new QStatusBar(client);
@@ -217,6 +218,7 @@ QString TMainForm::PanelText(int panel) const {
 }
 
 void TMainForm::FormCreate() {
+  ConnectTree();
   ShowViewInfo(state_.View.width, state_.View.height, state_.View.bpp);
   ShowSurface();
   UpdateActions();

@@ -18,6 +18,8 @@ namespace rastik {
 
 class BookmarkTree;
 class PictureArea;
+struct TBookmarkNode;
+struct TreeEntry;
 class Prompts;
 class TGotoDialog;
 
@@ -48,6 +50,13 @@ class TMainForm : public QMainWindow {
   // Enabled states of the bookmark actions.
   void UpdateActions();
 
+  // Appends a bookmark entry; unless noSelect, selects it, which applies it.
+  TBookmarkNode* AddBookmark(const std::string& name, std::int32_t offset, std::int32_t width,
+                             std::int32_t height, std::int32_t bpp, const Palette& palette,
+                             bool noSelect);
+  // The entry the list's selection event reported last, or none.
+  TreeEntry* ClickedNode = nullptr;
+
   // Command handlers, one per action.
   void OpenButtonClick();
   void SaveButtonClick();
@@ -66,6 +75,22 @@ class TMainForm : public QMainWindow {
   void ClearActionExecute();
   void UpdateActionExecute();
 
+  // Update handlers of the bookmark actions.
+  void UpdateActionUpdate();
+  void MoveUpActionUpdate();
+  void MoveDownActionUpdate();
+  void RemoveActionUpdate();
+  void ClearActionUpdate();
+
+  // Events of the bookmark list.
+  void TreeChange(TreeEntry* node);
+  void TreeDblClick();
+  void TreeFreeNode(TreeEntry* node);
+  QString TreeGetText(const TreeEntry* node) const;
+  int TreeGetImageIndex(const TreeEntry* node) const;
+  void TreeKeyDown(int key);
+  void TreeNewText(TreeEntry* node, const QString& text);
+
   // The dialogs' remembered state.
   FileDialog OpenDialog;
   FileDialog SaveDialog;
@@ -81,6 +106,7 @@ class TMainForm : public QMainWindow {
 
  private:
   void FormCreate();
+  void ConnectTree();
   void CreateActions();
   void CreateMenus();
   void CreateLayout();

@@ -1,0 +1,388 @@
+#include <QtTest>
+
+#include "app/bookmark_tree.h"
+#include "app/picture_area.h"
+#include "bookmarks/bookmark_file.h"
+#include "gui_fixture.h"
+
+using namespace rastik;
+using namespace rastik::testing;
+
+namespace {
+
+// Records every selection event the list reports, by bookmark name ("-" for
+// none), and passes it on to the window.
+struct EventLog {
+  explicit EventLog(TMainForm& form) {
+    original = form.Tree()->OnChange;
+    form.Tree()->OnChange = [this](TreeEntry* node) {
+      events << (node && node->bookmark ? QString::fromStdString(node->bookmark->Name) : QString("-"));
+      original(node);
+    };
+  }
+  QStringList events;
+  std::function<void(TreeEntry*)> original;
+};
+
+void SetView(GuiFixture& f, ViewState view, std::uint8_t colour) {
+  f.state.View = view;
+  f.state.Surface.ChangeWidth(view.width);
+  f.state.Surface.ChangeHeight(view.height);
+  f.state.Surface.ColourTable()[4] = colour;  // entry 1's blue marks the palette
+  f.state.Surface.ApplyPalette();
+}
+
+// Three bookmarks A, B, C at offsets 16, 32 and 48, each with its own palette mark.
+void AddThree(GuiFixture& f) {
+  const char* names[] = {"A", "B", "C"};
+  for (int i = 0; i < 3; ++i) {
+    SetView(f, {16 * (i + 1), 16, 4, 8}, std::uint8_t(100 + i));
+    f.Trigger("AddAction");
+    f.form.Tree()->Selected()->bookmark->Name = names[i];
+  }
+}
+
+QString SelectedName(GuiFixture& f) {
+  TreeEntry* s = f.form.Tree()->Selected();
+  return s ? QString::fromStdString(s->bookmark->Name) : QString();
+}
+
+bool Enabled(GuiFixture& f, const char* action) { return f.form.Action(action)->isEnabled(); }
+
+QStringList Names(GuiFixture& f) {
+  QStringList names;
+  for (TreeEntry* e = f.form.Tree()->First(); e; e = f.form.Tree()->Next(e))
+    names << f.form.TreeGetText(e);
+  return names;
+}
+
+}  // namespace
+
+class TestBookmarks : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void addOnAnEmptyList();
+  void moveKeepsSelectionAndView();
+  void deleteSelectsTheNeighbour();
+  void deleteTheOnlyEntry();
+  void clearAll();
+  void selectionEvents();
+  void clickOnTheSelectedEntryRaisesNothing();
+  void renameAndUpdate();
+  void doubleClickReappliesTheBookmark();
+  void bookmarkWithRejectedWidth();
+  void saveOneDefaultBookmark();
+  void loadShowsTheFirstBookmark();
+  void loadRefusals();
+  void nameMemoryAndNonAsciiNames();
+  void saveErrorsKeepTheOldFile();
+};
+
+void TestBookmarks::addOnAnEmptyList() {
+  GuiFixture f;
+  f.form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&f.form));
+  for (const char* a : {"UpdateAction", "MoveUpAction", "MoveDownAction", "RemoveAction", "ClearAction"})
+    QVERIFY2(!Enabled(f, a), a);
+  f.Trigger("AddAction");
+  QCOMPARE(Names(f), QStringList({"Bookmark"}));
+  QVERIFY(f.form.Tree()->Selected());
+  QCOMPARE(f.form.Tree()->currentIndex().row(), 0);
+  QVERIFY(QTest::qWaitFor([&] { return f.form.Tree()->hasFocus(); }));
+  QCOMPARE(f.form.ClickedNode, f.form.Tree()->Selected());
+  for (const char* a : {"UpdateAction", "RemoveAction", "ClearAction"}) QVERIFY2(Enabled(f, a), a);
+  QVERIFY(!Enabled(f, "MoveUpAction"));
+  QVERIFY(!Enabled(f, "MoveDownAction"));
+  const TBookmarkNode& b = *f.form.Tree()->Selected()->bookmark;
+  QCOMPARE(b.Offset, 0);
+  QCOMPARE(b.Width, 512);
+  QCOMPARE(b.Bpp, 4);
+  QCOMPARE(b.Palette, GreyRamp());
+  QCOMPARE(f.form.TreeGetImageIndex(f.form.Tree()->Selected()), 0);
+}
+
+void TestBookmarks::moveKeepsSelectionAndView() {
+  GuiFixture f;
+  AddThree(f);
+  f.form.Tree()->Select(f.form.Tree()->At(1));
+  QVERIFY(Enabled(f, "MoveUpAction") && Enabled(f, "MoveDownAction"));
+  f.state.View.offset = 999;  // a Go to since; a move must not apply anything
+  EventLog log(f.form);
+  f.Trigger("MoveUpAction");
+  QCOMPARE(Names(f), QStringList({"B", "A", "C"}));
+  QCOMPARE(SelectedName(f), QString("B"));
+  QCOMPARE(f.form.Tree()->currentIndex().row(), 0);
+  QVERIFY(!Enabled(f, "MoveUpAction"));
+  QVERIFY(Enabled(f, "MoveDownAction"));
+  QCOMPARE(f.state.View.offset, 999);
+  QVERIFY(log.events.isEmpty());
+  f.Trigger("MoveDownAction");
+  f.Trigger("MoveDownAction");
+  QCOMPARE(Names(f), QStringList({"A", "C", "B"}));
+  QVERIFY(!Enabled(f, "MoveDownAction"));
+  f.Trigger("MoveDownAction");  // at the end: nothing
+  QCOMPARE(Names(f), QStringList({"A", "C", "B"}));
+  QVERIFY(log.events.isEmpty());
+}
+
+void TestBookmarks::deleteSelectsTheNeighbour() {
+  GuiFixture f;
+  AddThree(f);
+  f.form.Tree()->Select(f.form.Tree()->At(1));
+  EventLog log(f.form);
+  f.Trigger("RemoveAction");
+  QCOMPARE(Names(f), QStringList({"A", "C"}));
+  QCOMPARE(SelectedName(f), QString("C"));
+  QCOMPARE(f.state.View.offset, 48);  // the former third is shown
+  QCOMPARE(f.state.Surface.ColourTable()[4], 102);
+  // The list reports B once more as it goes, then C as it is selected.
+  QCOMPARE(log.events, QStringList({"B", "C"}));
+
+  // The last one selected: the one before it takes over. The Delete key in
+  // the list does the same as the action.
+  f.form.show();
+  f.form.Tree()->setFocus();
+  QTest::keyClick(f.form.Tree(), Qt::Key_Delete);
+  QCOMPARE(Names(f), QStringList({"A"}));
+  QCOMPARE(SelectedName(f), QString("A"));
+  QCOMPARE(f.state.View.offset, 16);
+}
+
+void TestBookmarks::deleteTheOnlyEntry() {
+  GuiFixture f;
+  SetView(f, {32, 16, 4, 8}, 7);
+  f.Trigger("AddAction");
+  SetView(f, {0, 512, 512, 4}, 0);  // moved away since
+  f.Trigger("RemoveAction");
+  QCOMPARE(f.form.Tree()->Count(), 0);
+  QVERIFY(!f.form.ClickedNode);
+  // The view shows the deleted bookmark's place and palette.
+  QCOMPARE(f.state.View, (ViewState{32, 16, 4, 8}));
+  QCOMPARE(f.state.Surface.ColourTable()[4], 7);
+  for (const char* a : {"UpdateAction", "MoveUpAction", "MoveDownAction", "RemoveAction", "ClearAction"})
+    QVERIFY2(!Enabled(f, a), a);
+  SetView(f, {64, 16, 4, 8}, 0);
+  f.form.TreeDblClick();
+  QCOMPARE(f.state.View.offset, 64);
+  f.Trigger("RemoveAction");  // nothing selected: nothing happens
+  QCOMPARE(f.state.View.offset, 64);
+}
+
+void TestBookmarks::clearAll() {
+  GuiFixture f;
+  AddThree(f);
+  EventLog log(f.form);
+  const QImage before = f.form.Image()->Rendered();
+  f.Trigger("ClearAction");
+  QCOMPARE(f.form.Tree()->Count(), 0);
+  QVERIFY(!f.form.ClickedNode);
+  QCOMPARE(log.events, QStringList({"-"}));
+  QCOMPARE(f.form.Image()->Rendered(), before);
+  QCOMPARE(f.state.View.offset, 48);
+  f.state.View.offset = 5;
+  f.form.TreeDblClick();
+  QCOMPARE(f.state.View.offset, 5);
+}
+
+void TestBookmarks::selectionEvents() {
+  GuiFixture f;
+  AddThree(f);
+  EventLog log(f.form);
+  // A user's click on another entry: none, then the entry.
+  f.form.Tree()->selectionModel()->setCurrentIndex(f.form.Tree()->model()->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect);
+  QCOMPARE(log.events, QStringList({"-", "A"}));
+  QCOMPARE(f.state.View.offset, 16);
+  // The selection cleared as a whole: none.
+  f.form.Tree()->clearSelection();
+  QCOMPARE(log.events, QStringList({"-", "A", "-"}));
+  QVERIFY(!f.form.ClickedNode);
+}
+
+void TestBookmarks::clickOnTheSelectedEntryRaisesNothing() {
+  GuiFixture f;
+  f.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+  AddThree(f);
+  EventLog log(f.form);
+  const QRect rect = f.form.Tree()->visualRect(f.form.Tree()->model()->index(2, 0));
+  QTest::mouseClick(f.form.Tree()->viewport(), Qt::LeftButton, {}, rect.center());
+  QVERIFY(log.events.isEmpty());
+  const QRect first = f.form.Tree()->visualRect(f.form.Tree()->model()->index(0, 0));
+  QTest::mouseClick(f.form.Tree()->viewport(), Qt::RightButton, {}, first.center());  // right click selects
+  QCOMPARE(log.events, QStringList({"-", "A"}));
+}
+
+void TestBookmarks::renameAndUpdate() {
+  GuiFixture f;
+  AddThree(f);
+  QAbstractItemModel* model = f.form.Tree()->model();
+  QVERIFY(model->flags(model->index(1, 0)) & Qt::ItemIsEditable);
+  QVERIFY(model->setData(model->index(1, 0), QString(""), Qt::EditRole));
+  QCOMPARE(Names(f), QStringList({"A", "", "C"}));
+  f.form.Tree()->Select(f.form.Tree()->At(1));
+  QCOMPARE(f.state.View.offset, 32);  // an empty name still applies
+
+  SetView(f, {200, 32, 8, 4}, 55);
+  f.Trigger("UpdateAction");
+  const TBookmarkNode& b = *f.form.Tree()->At(1)->bookmark;
+  QCOMPARE(b.Name, std::string());
+  QCOMPARE(b.Offset, 200);
+  QCOMPARE(b.Width, 32);
+  QCOMPARE(b.Bpp, 4);
+  QCOMPARE(b.Palette[4], 55);
+  QCOMPARE(f.form.PanelText(0), QString("Width: 16"));  // nothing shown anew
+}
+
+void TestBookmarks::doubleClickReappliesTheBookmark() {
+  GuiFixture f;
+  AddThree(f);
+  SetView(f, {0, 64, 64, 4}, 9);
+  f.form.ShowViewInfo(64, 64, 4);
+  f.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+  QTest::mouseDClick(f.form.Tree()->viewport(), Qt::LeftButton, {},
+                     f.form.Tree()->visualRect(f.form.Tree()->model()->index(2, 0)).center());
+  QCOMPARE(f.state.View, (ViewState{48, 16, 4, 8}));
+  QCOMPARE(f.state.Surface.ColourTable()[4], 102);
+  QCOMPARE(f.form.PanelText(0), QString("Width: 16"));
+}
+
+void TestBookmarks::bookmarkWithRejectedWidth() {
+  GuiFixture f;
+  f.state.View.width = -1;
+  f.state.Surface.ChangeWidth(-1);
+  f.Trigger("AddAction");
+  QCOMPARE(f.form.Tree()->Selected()->bookmark->Width, -1);
+  QCOMPARE(f.form.PanelText(0), QString());
+  QVERIFY(f.prompts.errors.isEmpty());
+}
+
+void TestBookmarks::saveOneDefaultBookmark() {
+  GuiFixture f;
+  f.Trigger("AddAction");
+  f.prompts.ChooseFile(f.File("one"));
+  f.Trigger("SaveAction");
+  const QByteArray file = ReadFile(f.File("one.bml"));
+  QCOMPARE(file.size(), 1060);
+  QCOMPARE(file.left(8), QByteArray("\x00\x42\x4D\x4C\x01\x00\x00\x00", 8));
+  QCOMPARE(file.mid(8, 4), QByteArray("\x08\x00\x00\x00", 4));
+  QCOMPARE(file.mid(12, 8), QByteArray("Bookmark"));
+  QCOMPARE(file.mid(20, 4), QByteArray(4, 0));
+  QCOMPARE(file.mid(24, 4), QByteArray("\x00\x02\x00\x00", 4));
+  QCOMPARE(file.mid(28, 4), QByteArray("\x00\x02\x00\x00", 4));
+  QCOMPARE(file.mid(32, 4), QByteArray("\x04\x00\x00\x00", 4));
+  const Palette grey = GreyRamp();
+  QCOMPARE(file.mid(36), QByteArray(reinterpret_cast<const char*>(grey.data()), 1024));
+  const auto& ask = f.prompts.fileAsks.last();
+  QCOMPARE(ask.title, QString());
+  QCOMPARE(ask.filter, QString("Bookmark List (*.bml)|*.bml"));
+  QVERIFY(!ask.overwritePrompt);
+
+  // An empty list is the header alone.
+  f.Trigger("ClearAction");
+  f.prompts.ChooseFile(f.File("empty.bml"));
+  f.Trigger("SaveAction");
+  QCOMPARE(ReadFile(f.File("empty.bml")), QByteArray("\x00\x42\x4D\x4C\x00\x00\x00\x00", 8));
+}
+
+void TestBookmarks::loadShowsTheFirstBookmark() {
+  GuiFixture f;
+  AddThree(f);
+  f.prompts.ChooseFile(f.File("three.bml"));
+  f.Trigger("SaveAction");
+  f.Trigger("ClearAction");
+  SetView(f, {0, 8, 8, 4}, 0);
+
+  f.prompts.ChooseFile(f.File("three.bml"));
+  f.Trigger("OpenAction");
+  QCOMPARE(Names(f), QStringList({"A", "B", "C"}));
+  QCOMPARE(SelectedName(f), QString("A"));
+  QCOMPARE(f.form.Tree()->currentIndex().row(), 0);
+  QCOMPARE(f.state.View, (ViewState{16, 16, 4, 8}));
+  QCOMPARE(f.state.Surface.ColourTable()[4], 100);
+  QVERIFY(!Enabled(f, "MoveUpAction"));
+  QVERIFY(Enabled(f, "MoveDownAction"));
+
+  // Save, load, save gives the same bytes.
+  f.prompts.ChooseFile(f.File("again.bml"));
+  f.Trigger("SaveAction");
+  QCOMPARE(ReadFile(f.File("again.bml")), ReadFile(f.File("three.bml")));
+
+  // Loading an empty list empties the list and leaves the view.
+  WriteFile(f.File("empty.bml"), QByteArray("\x00\x42\x4D\x4C\x00\x00\x00\x00", 8));
+  f.prompts.ChooseFile(f.File("empty.bml"));
+  f.Trigger("OpenAction");
+  QCOMPARE(f.form.Tree()->Count(), 0);
+  QCOMPARE(f.state.View, (ViewState{16, 16, 4, 8}));
+}
+
+void TestBookmarks::loadRefusals() {
+  GuiFixture f;
+  AddThree(f);
+  f.prompts.ChooseFile(f.File("good.bml"));
+  f.Trigger("SaveAction");
+  const QByteArray good = ReadFile(f.File("good.bml"));
+
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QString message;
+  };
+  QByteArray count10001 = good;
+  count10001.replace(4, 4, QByteArray("\x11\x27\x00\x00", 4));
+  QByteArray countMinus1 = good;
+  countMinus1.replace(4, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
+  const Case cases[] = {
+      {"count10001", count10001, "Invalid file format."},
+      {"countMinus1", countMinus1, "Invalid file format."},
+      {"noZeroByte", QByteArray("BML\x01\x00\x00\x00", 7) + good.mid(8), "Invalid file format."},
+      {"short", good.left(5), "Invalid file format."},
+      {"cutShort", good.left(good.size() - 100), "Invalid file format."},
+  };
+  for (const Case& c : cases) {
+    WriteFile(f.File(QString(c.name) + ".bml"), c.bytes);
+    f.prompts.ChooseFile(f.File(QString(c.name) + ".bml"));
+    f.Trigger("OpenAction");
+    QCOMPARE(f.prompts.messages.last(), c.message);
+    QCOMPARE(Names(f), QStringList({"A", "B", "C"}));
+  }
+  f.prompts.ChooseFile(f.File("missing.bml"));
+  f.Trigger("OpenAction");
+  QCOMPARE(f.prompts.messages.last(), "Cannot open \"" + f.File("missing.bml") + "\"");
+  QCOMPARE(Names(f), QStringList({"A", "B", "C"}));
+  QVERIFY(f.prompts.errors.isEmpty());
+}
+
+void TestBookmarks::nameMemoryAndNonAsciiNames() {
+  GuiFixture f;
+  f.Trigger("AddAction");
+  QAbstractItemModel* model = f.form.Tree()->model();
+  model->setData(model->index(0, 0), QString::fromUtf8("Grüße € 日"), Qt::EditRole);
+  QCOMPARE(f.form.Tree()->First()->bookmark->Name, std::string("Gr\xFC\xDF" "e \x80 ?"));
+  QCOMPARE(Names(f), QStringList({QString::fromUtf8("Grüße € ?")}));
+
+  f.prompts.ChooseFile(f.File("a.bml"));
+  f.Trigger("OpenAction");  // missing, but the name stays chosen
+  f.Trigger("SaveAction");  // cancelled: it offered the name loaded last
+  QCOMPARE(f.prompts.fileAsks.last().initialName, f.File("a.bml"));
+  f.prompts.ChooseFile(f.File("b.bml"));
+  f.Trigger("SaveAction");
+  f.Trigger("OpenAction");
+  QCOMPARE(f.prompts.fileAsks.last().initialName, f.File("b.bml"));
+  f.prompts.ChooseFile(f.File("b.bml"));
+  f.Trigger("SaveAction");  // replaces without a question
+  QVERIFY(ReadFile(f.File("b.bml")).contains("Gr\xFC\xDF" "e \x80 ?"));
+}
+
+void TestBookmarks::saveErrorsKeepTheOldFile() {
+  GuiFixture f;
+  f.Trigger("AddAction");
+  f.prompts.ChooseFile(f.File("no/such/folder/x.bml"));
+  f.Trigger("SaveAction");
+  QCOMPARE(f.prompts.messages.last(), "Cannot save \"" + f.File("no/such/folder/x.bml") + "\"");
+}
+
+QTEST_MAIN(TestBookmarks)
+#include "test_bookmarks.moc"
