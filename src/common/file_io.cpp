@@ -49,24 +49,58 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : abs.lexically_normal().string();
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::int64_t maxBytes) {
-  // Non-blocking open, so that a named pipe cannot hang the program.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw Error(CannotOpen(path, std::strerror(errno)));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+namespace {
 
+// A file descriptor closed with the object.
+struct FileHandle {
+  int fd = -1;
+  FileHandle() = default;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens a regular file for reading and returns its size. The open does not
+// block, so that a named pipe cannot hang the program.
+off_t OpenForReading(const std::string& path, FileHandle& file) {
+  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (file.fd < 0) throw Error(CannotOpen(path, std::strerror(errno)));
   struct stat st{};
-  if (::fstat(fd, &st) != 0) throw Error(CannotOpen(path, std::strerror(errno)));
+  if (::fstat(file.fd, &st) != 0) throw Error(CannotOpen(path, std::strerror(errno)));
   if (S_ISDIR(st.st_mode)) throw Error(CannotOpen(path, std::strerror(EISDIR)));
   if (!S_ISREG(st.st_mode)) throw Error(CannotOpen(path, "Not a regular file"));
-  if (st.st_size > maxBytes) throw Error(kOutOfMemoryStream);
+  return st.st_size;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadFileStart(const std::string& path, std::size_t maxBytes) {
+  FileHandle file;
+  OpenForReading(path, file);
+  std::vector<std::uint8_t> bytes(maxBytes);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Error(CannotOpen(path, std::strerror(errno)));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::int64_t maxBytes) {
+  FileHandle file;
+  const off_t size = OpenForReading(path, file);
+  const int fd = file.fd;
+  if (size > maxBytes) throw Error(kOutOfMemoryStream);
 
   std::vector<std::uint8_t> bytes;
   try {
-    bytes.resize(static_cast<std::size_t>(st.st_size));
+    bytes.resize(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
     throw Error(kOutOfMemoryStream);
   }

@@ -13,6 +13,11 @@ namespace rastik {
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path,
                                         std::int64_t maxBytes = INT32_MAX);
 
+// Reads at most maxBytes from the start of a file, fewer when it is shorter;
+// the rest of a large file is never touched. Throws Error
+// "Cannot open file \"%s\". %s" when it cannot be opened or read.
+std::vector<std::uint8_t> ReadFileStart(const std::string& path, std::size_t maxBytes);
+
 // Writes a file so that a failure never damages what was there before: the
 // bytes go to a temporary file beside the target, which replaces the target
 // only after every byte is written and flushed to disk. On failure the

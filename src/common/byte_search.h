@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace rastik {
+
+// The lowest position at which `needle` occurs in `haystack`, or none. An
+// empty needle is found at 0. Runs in time linear in the haystack's length
+// whatever the contents: candidates come from memchr on the needle byte that
+// looks rarest in the haystack, and when false candidates cost more than the
+// scan itself the search goes on with Knuth-Morris-Pratt.
+std::optional<std::size_t> FindFirst(std::span<const std::uint8_t> haystack,
+                                     std::span<const std::uint8_t> needle);
+
+// The same search without the candidate stage: Knuth-Morris-Pratt from
+// `from` on. Exposed so that tests can check both stages on their own.
+std::optional<std::size_t> FindFirstLinear(std::span<const std::uint8_t> haystack,
+                                           std::span<const std::uint8_t> needle,
+                                           std::size_t from = 0);
+
+}  // namespace rastik

@@ -1,0 +1,145 @@
+#include "import/tim2_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "common/error.h"
+
+namespace rastik {
+namespace {
+
+// File header: magic, version, alignment, picture count.
+constexpr std::size_t kVersionAt = 4;
+constexpr std::size_t kAlignmentAt = 5;
+constexpr std::size_t kPictureCountAt = 6;
+constexpr std::size_t kFileHeaderRead = 8;
+
+// Picture header, from its start.
+constexpr std::size_t kPaletteSizeAt = 4;
+constexpr std::size_t kPixelDataSizeAt = 8;
+constexpr std::size_t kHeaderSizeAt = 12;
+constexpr std::size_t kPaletteTypeAt = 18;
+constexpr std::size_t kImageTypeAt = 19;
+constexpr std::size_t kWidthAt = 20;
+constexpr std::size_t kHeightAt = 22;
+constexpr std::size_t kPictureHeaderRead = 24;
+
+constexpr std::uint8_t kImageType4Bit = 4;
+constexpr std::uint8_t kImageType8Bit = 5;
+
+std::uint16_t LE16(std::span<const std::uint8_t> f, std::size_t at) {
+  return static_cast<std::uint16_t>(f[at] | (f[at + 1] << 8));
+}
+
+std::uint32_t LE32(std::span<const std::uint8_t> f, std::size_t at) {
+  return f[at] | (f[at + 1] << 8) | (f[at + 2] << 16) | (static_cast<std::uint32_t>(f[at + 3]) << 24);
+}
+
+Tim2Refusal Silent() { return {}; }
+Tim2Refusal NotFound() { return {kGraphicDataNotFound}; }
+
+// Bytes per palette entry for the low nibble of the palette type; 0 for none.
+std::uint64_t PaletteEntrySize(std::uint8_t paletteType) {
+  switch (paletteType & 0x0F) {
+    case 1: return 2;
+    case 2: return 3;
+    case 3: return 4;
+    default: return 0;
+  }
+}
+
+void SetEntry(Palette& p, std::size_t i, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+              std::uint8_t reserved) {
+  p[4 * i + 0] = blue;
+  p[4 * i + 1] = green;
+  p[4 * i + 2] = red;
+  p[4 * i + 3] = reserved;
+}
+
+// `entries` entries of `entrySize` bytes that the caller has checked lie in `data`.
+void ReadPaletteEntries(std::span<const std::uint8_t> data, std::uint64_t entrySize,
+                        std::size_t entries, Palette& palette) {
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::uint8_t* e = data.data() + i * entrySize;
+    switch (entrySize) {
+      case 2: {
+        // 5 bits a component, red lowest; the top bit is not used.
+        const std::uint16_t v = static_cast<std::uint16_t>(e[0] | (e[1] << 8));
+        const auto c = [v](int shift) { return static_cast<std::uint8_t>(((v >> shift) & 31) << 3); };
+        SetEntry(palette, i, c(0), c(5), c(10), 128);
+        break;
+      }
+      case 3: SetEntry(palette, i, e[0], e[1], e[2], 128); break;
+      default: SetEntry(palette, i, e[0], e[1], e[2], e[3]); break;
+    }
+  }
+}
+
+}  // namespace
+
+std::variant<Tim2Picture, Tim2Refusal> ReadTim2(std::span<const std::uint8_t> file) {
+  const std::uint64_t size = file.size();
+  if (size <= kVersionAt || std::memcmp(file.data(), "TIM2", 4) != 0) return Silent();
+  if (file[kVersionAt] != 3 && file[kVersionAt] != 4) return Silent();
+  if (size < kFileHeaderRead) return NotFound();
+
+  const std::uint64_t P = file[kAlignmentAt] != 0 ? 128 : 16;
+  if (LE16(file, kPictureCountAt) == 0) return NotFound();
+  if (P + kImageTypeAt >= size) return NotFound();
+  const std::uint8_t imageType = file[P + kImageTypeAt];
+  if (imageType != kImageType4Bit && imageType != kImageType8Bit) return Tim2Refusal{kGraphicDataDepth};
+  if (P + kPictureHeaderRead > size) return NotFound();
+
+  const std::int32_t paletteSize = static_cast<std::int32_t>(LE32(file, P + kPaletteSizeAt));
+  const std::uint64_t pixelDataSize = LE32(file, P + kPixelDataSizeAt);
+  const std::uint64_t headerSize = LE16(file, P + kHeaderSizeAt);
+  const std::uint8_t paletteType = file[P + kPaletteTypeAt];
+  const std::uint64_t width = LE16(file, P + kWidthAt);
+  const std::uint64_t height = LE16(file, P + kHeightAt);
+  if (width == 0 || height == 0) return NotFound();
+
+  // Every sum below stays far inside 64 bits: the terms are at most 32 bits.
+  const bool fourBit = imageType == kImageType4Bit;
+  const std::uint64_t pixelStart = P + headerSize;
+  const std::uint64_t rowBytes = fourBit ? width / 2 : width;
+  if (pixelStart + rowBytes * height > size) return NotFound();
+
+  const std::uint64_t paletteStart = pixelStart + pixelDataSize;
+  const std::uint64_t entrySize = PaletteEntrySize(paletteType);
+  std::size_t entries = 0;
+  if (entrySize != 0 && paletteSize > 0)
+    entries = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(paletteSize) / entrySize,
+                                                                kPaletteEntries));
+  if (entries > 0 && paletteStart + entries * entrySize > size) return NotFound();
+
+  Tim2Picture picture;
+  picture.bitCount = fourBit ? 4 : 8;
+  picture.width = static_cast<std::int32_t>(width);
+  picture.height = static_cast<std::int32_t>(height);
+  picture.plainOrder = (paletteType >> 4) == 8 || fourBit;
+  if (entries > 0)
+    ReadPaletteEntries(file.subspan(static_cast<std::size_t>(paletteStart)), entrySize, entries, picture.palette);
+
+  try {
+    picture.pixels.assign(static_cast<std::size_t>(width * height), 0);
+  } catch (const std::bad_alloc&) {
+    throw Error(kOutOfMemory);
+  }
+  for (std::uint64_t y = 0; y < height; ++y) {
+    const std::uint8_t* in = file.data() + pixelStart + y * rowBytes;
+    std::uint8_t* out = picture.pixels.data() + y * width;
+    if (!fourBit) {
+      std::memcpy(out, in, static_cast<std::size_t>(width));
+      continue;
+    }
+    // Left pixel in the low nibble; an odd last pixel has no byte and stays 0.
+    for (std::uint64_t j = 0; j < rowBytes; ++j) {
+      out[2 * j] = in[j] & 0x0F;
+      out[2 * j + 1] = in[j] >> 4;
+    }
+  }
+  return picture;
+}
+
+}  // namespace rastik

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+#include "texture/colour_table.h"
+#include "texture/texture_buffer.h"
+
+namespace rastik {
+
+// The palette stored at `offset` in the archive, as Get palette installs it:
+// up to 1024 bytes are read there (the buffer's position moves on past them);
+// a 4-bit view takes 16 entries and any other depth 256; entries the read did
+// not reach, and entries past 16 at 4 bits, are 0. Only an 8-bit view undoes
+// the block order. Never fails: near or past the end fewer bytes arrive.
+Palette ReadArchivePalette(TextureBuffer& buffer, std::int32_t offset, std::int32_t viewBpp);
+
+}  // namespace rastik

@@ -1,0 +1,132 @@
+#include "common/byte_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace rastik {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The definition: every start position in turn, lowest first.
+std::optional<std::size_t> Naive(const Bytes& haystack, const Bytes& needle) {
+  if (haystack.size() < needle.size()) return std::nullopt;
+  for (std::size_t p = 0; p + needle.size() <= haystack.size(); ++p)
+    if (std::equal(needle.begin(), needle.end(), haystack.begin() + static_cast<std::ptrdiff_t>(p)))
+      return p;
+  return std::nullopt;
+}
+
+void ExpectSameAsNaive(const Bytes& haystack, const Bytes& needle, const std::string& what) {
+  const auto expected = Naive(haystack, needle);
+  EXPECT_EQ(FindFirst(haystack, needle), expected) << what;
+  EXPECT_EQ(FindFirstLinear(haystack, needle), expected) << what;
+}
+
+TEST(FindFirst, AgreesWithTheDefinitionOnRandomData) {
+  std::mt19937 rng(1234);
+  for (int alphabet : {2, 3, 16, 256}) {
+    for (std::size_t m : {1u, 2u, 4u, 5u, 64u, 1024u}) {
+      for (int round = 0; round < 20; ++round) {
+        Bytes haystack(static_cast<std::size_t>(rng() % 6000));
+        for (auto& b : haystack) b = static_cast<std::uint8_t>(rng() % alphabet);
+        Bytes needle(m);
+        // Half the needles are cut from the haystack, so that matches occur.
+        if (round % 2 == 0 && haystack.size() >= m) {
+          const std::size_t at = rng() % (haystack.size() - m + 1);
+          std::copy_n(haystack.begin() + static_cast<std::ptrdiff_t>(at), m, needle.begin());
+        } else {
+          for (auto& b : needle) b = static_cast<std::uint8_t>(rng() % alphabet);
+        }
+        ExpectSameAsNaive(haystack, needle,
+                          "alphabet " + std::to_string(alphabet) + ", m " + std::to_string(m) +
+                              ", round " + std::to_string(round));
+      }
+    }
+  }
+}
+
+TEST(FindFirst, AdversarialBuffers) {
+  struct Case {
+    std::string name;
+    Bytes haystack;
+    Bytes needle;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"zeros in zeros", Bytes(5000, 0), Bytes(1024, 0)});
+  cases.push_back({"empty needle", Bytes(10, 7), Bytes{}});
+  cases.push_back({"empty haystack", Bytes{}, Bytes{1}});
+  cases.push_back({"needle longer than haystack", Bytes(63, 0), Bytes(64, 0)});
+  cases.push_back({"needle equals haystack", Bytes(64, 9), Bytes(64, 9)});
+  {
+    // Runs of zeros one short of the needle: every byte a candidate that
+    // fails late, then the real match after a long way.
+    Bytes h;
+    for (int run = 0; run < 300; ++run) {
+      h.insert(h.end(), 1023, 0);
+      h.push_back(1);
+    }
+    h.insert(h.end(), 1024, 0);
+    h.push_back(1);
+    cases.push_back({"runs one short, match at the end", h, Bytes(1024, 0)});
+    h.resize(h.size() - 2);
+    cases.push_back({"runs one short, no match", h, Bytes(1024, 0)});
+  }
+  {
+    // Near-copies: the needle with one byte changed at its start, middle or end.
+    std::mt19937 rng(5);
+    Bytes needle(256);
+    for (auto& b : needle) b = static_cast<std::uint8_t>(rng());
+    Bytes h;
+    for (std::size_t at : {0u, 128u, 255u}) {
+      Bytes copy = needle;
+      copy[at] ^= 0x01;
+      h.insert(h.end(), copy.begin(), copy.end());
+      h.push_back(0xAA);
+    }
+    cases.push_back({"near-copies only", h, needle});
+    h.insert(h.end(), needle.begin(), needle.end());
+    cases.push_back({"near-copies, then the needle", h, needle});
+  }
+  {
+    // A periodic needle inside a periodic haystack shifted by one.
+    Bytes h, needle;
+    for (int i = 0; i < 20000; ++i) h.push_back(static_cast<std::uint8_t>(i % 2 ? 0xFF : 0));
+    for (int i = 0; i < 600; ++i) needle.push_back(static_cast<std::uint8_t>(i % 2 ? 0 : 0xFF));
+    cases.push_back({"alternating, shifted by one", h, needle});
+    needle.back() ^= 0xFF;
+    cases.push_back({"alternating, last byte broken", h, needle});
+  }
+  for (const Case& c : cases) ExpectSameAsNaive(c.haystack, c.needle, c.name);
+}
+
+TEST(FindFirst, EveryPlacementIsFoundAndTheEarlierCopyWins) {
+  std::mt19937 rng(99);
+  Bytes needle(64);
+  for (auto& b : needle) b = static_cast<std::uint8_t>(rng() | 1);
+  const std::size_t size = 300;
+  for (std::size_t at = 0; at + needle.size() <= size; ++at) {
+    Bytes h(size, 0);
+    std::copy(needle.begin(), needle.end(), h.begin() + static_cast<std::ptrdiff_t>(at));
+    ASSERT_EQ(FindFirst(h, needle), at);
+    if (at + 2 * needle.size() <= size) {
+      std::copy(needle.begin(), needle.end(), h.end() - static_cast<std::ptrdiff_t>(needle.size()));
+      ASSERT_EQ(FindFirst(h, needle), at);
+    }
+  }
+}
+
+TEST(FindFirstLinear, StartsWhereItIsTold) {
+  const Bytes h = {1, 2, 3, 1, 2, 3};
+  EXPECT_EQ(FindFirstLinear(h, Bytes{1, 2}, 0), 0u);
+  EXPECT_EQ(FindFirstLinear(h, Bytes{1, 2}, 1), 3u);
+  EXPECT_EQ(FindFirstLinear(h, Bytes{1, 2}, 5), std::nullopt);
+  EXPECT_EQ(FindFirstLinear(h, Bytes{}, 6), 6u);
+  EXPECT_EQ(FindFirstLinear(h, Bytes{}, 7), std::nullopt);
+}
+
+}  // namespace
+}  // namespace rastik
