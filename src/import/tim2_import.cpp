@@ -1,0 +1,131 @@
+#include "import/tim2_import.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "palette/find_palette.h"
+#include "palette/stored_palette.h"
+#include "texture/texture_codec.h"
+
+namespace rastik {
+namespace {
+
+// The picture as a surface of its own depth. The surface keeps the left
+// pixel of a 4-bit pair in the high nibble.
+TDIB MakeImportPicture(const Tim2Picture& picture) {
+  TDIB dib;
+  dib.SetBitCount(picture.bitCount == 4 ? 4 : 8);
+  dib.SetChannelFormat(MakeChannelFormat(8, 8, 8));
+  dib.ChangeWidth(picture.width);
+  dib.ChangeHeight(picture.height);
+  dib.ColourTable() = picture.palette;
+  if (dib.IsEmpty()) return dib;
+
+  const std::size_t width = static_cast<std::size_t>(dib.Width());
+  for (std::int32_t y = 0; y < dib.Height(); ++y) {
+    const std::size_t first = static_cast<std::size_t>(y) * width;
+    if (first + width > picture.pixels.size()) break;
+    const std::uint8_t* in = picture.pixels.data() + first;
+    std::uint8_t* row = dib.Scanline(y);
+    if (dib.BitCount() == 8) {
+      std::memcpy(row, in, width);
+      continue;
+    }
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint8_t nibble = in[x] & 0x0F;
+      row[x / 2] |= (x % 2 == 0) ? static_cast<std::uint8_t>(nibble << 4) : nibble;
+    }
+  }
+  return dib;
+}
+
+// Archive bytes the palette step overwrote, and the surface's tables before
+// it, so that a failed write of the texture can put everything back.
+struct PaletteUndo {
+  std::optional<std::int32_t> position;
+  std::array<std::uint8_t, kPaletteBytes> archiveBytes{};
+  std::size_t archiveCount = 0;
+  Palette colourTable{};
+  Palette appliedTable{};
+
+  void Restore(TextureBuffer& buffer, TDIB& surface) const {
+    if (!position) return;
+    std::copy_n(archiveBytes.begin(), archiveCount, buffer.Data() + *position);
+    surface.ColourTable() = appliedTable;
+    surface.ApplyPalette();
+    surface.ColourTable() = colourTable;
+  }
+};
+
+void ReplaceInArchive(TextureBuffer& buffer, std::int32_t position, std::span<const std::uint8_t> bytes,
+                      PaletteUndo& undo) {
+  std::uint8_t* at = buffer.Data() + position;
+  undo.archiveCount = std::min(bytes.size(), undo.archiveBytes.size());
+  std::copy_n(at, undo.archiveCount, undo.archiveBytes.begin());
+  std::copy_n(bytes.begin(), undo.archiveCount, at);
+}
+
+void InstallInSurface(TDIB& surface, const Palette& palette, PaletteUndo& undo) {
+  undo.colourTable = surface.ColourTable();
+  undo.appliedTable = surface.AppliedTable();
+  surface.ColourTable() = palette;
+  surface.ApplyPalette();
+}
+
+// Only depths of exactly 4 or 8 have a stored palette to look for.
+PaletteUndo ReplacePalette(const Tim2Picture& picture, TextureBuffer& buffer, TDIB& surface,
+                           std::int32_t viewBpp) {
+  PaletteUndo undo;
+  if (viewBpp == 8) {
+    undo.position = FindPalette(buffer, surface.ColourTable(), kPaletteEntries, 8);
+    if (!undo.position) return undo;
+    Palette table = picture.palette;
+    if (!picture.plainOrder) SwapPaletteBlocks(table);
+    InstallInSurface(surface, table, undo);
+    StoredPalette stored = ToStoredForm(table);
+    SwapPaletteBlocks(stored);
+    ReplaceInArchive(buffer, *undo.position, stored, undo);
+  } else if (viewBpp == 4) {
+    undo.position = FindPalette(buffer, surface.ColourTable(), kFourBitPaletteEntries, 4);
+    if (!undo.position) return undo;
+    InstallInSurface(surface, picture.palette, undo);
+    const StoredPalette stored = ToStoredForm(picture.palette);
+    ReplaceInArchive(buffer, *undo.position, std::span(stored).first(4 * kFourBitPaletteEntries), undo);
+  }
+  return undo;
+}
+
+}  // namespace
+
+Tim2ImportResult ImportTim2(const Tim2Picture& picture, TextureBuffer& buffer, TDIB& surface,
+                            const ViewState& view) {
+  // Everything that can fail without touching the archive or the surface
+  // comes first. Fitting and encoding depend on the pixels alone, so doing
+  // them before the palette step gives the same bytes.
+  TDIB fitted = MakeImportPicture(picture);
+  fitted.Resize(view.width, view.height, picture.bitCount == 4 ? 4 : 8);
+  const std::vector<std::uint8_t> texture = EncodeView(fitted, view);
+
+  const std::int32_t position = buffer.Position();
+  const PaletteUndo undo = ReplacePalette(picture, buffer, surface, view.bpp);
+  try {
+    WriteTexture(buffer, view.offset, texture);
+  } catch (...) {
+    undo.Restore(buffer, surface);
+    buffer.SetPosition(position);
+    throw;
+  }
+  return {undo.position};
+}
+
+std::variant<Tim2ImportResult, Tim2Refusal> ImportTim2File(std::span<const std::uint8_t> file,
+                                                           TextureBuffer& buffer, TDIB& surface,
+                                                           const ViewState& view) {
+  auto read = ReadTim2(file);
+  if (auto* refusal = std::get_if<Tim2Refusal>(&read)) return std::move(*refusal);
+  return ImportTim2(std::get<Tim2Picture>(read), buffer, surface, view);
+}
+
+}  // namespace rastik

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <variant>
+
+#include "import/tim2_reader.h"
+#include "texture/tdib.h"
+#include "texture/texture_buffer.h"
+#include "texture/view_state.h"
+
+namespace rastik {
+
+struct Tim2ImportResult {
+  // Where the archive's copy of the surface's palette was found and replaced
+  // by the picture's; none when it was not found or the view is neither
+  // 4 nor 8 bits deep (the surface's palette is then unchanged too).
+  std::optional<std::int32_t> palettePosition;
+};
+
+// Puts a TIM2 picture over the texture the view points at. The picture is
+// fitted to the view by keeping its bottom-left corner (cut or filled with 0,
+// never scaled), swizzled and written at the view's offset. When the
+// surface's palette is found in the archive (16 entries in plain order for a
+// 4-bit view, 256 in block order for an 8-bit one) the picture's palette
+// replaces it there, in place, and becomes the surface's palette.
+// The caller shows the result by decoding the view again.
+//
+// Throws rastik::Error (a surface that cannot be made, no memory for the
+// index buffer or for growing the archive) with the archive and the surface
+// left as they were.
+Tim2ImportResult ImportTim2(const Tim2Picture& picture, TextureBuffer& buffer, TDIB& surface,
+                            const ViewState& view);
+
+// The command on a whole TIM2 file: ReadTim2, then ImportTim2. A refusal
+// changes nothing; its message, when not empty, is for a message box.
+std::variant<Tim2ImportResult, Tim2Refusal> ImportTim2File(std::span<const std::uint8_t> file,
+                                                           TextureBuffer& buffer, TDIB& surface,
+                                                           const ViewState& view);
+
+}  // namespace rastik
