@@ -6,6 +6,8 @@
 #include "bookmarks/cp1252.h"
 #include "import/bmp_import.h"
 #include "import/bmp_reader.h"
+#include "import/tim2_import.h"
+#include "common/file_io.h"
 
 namespace rastik {
 
@@ -33,6 +35,15 @@ void TMainForm::OpenBmpButtonClick() {
   RenderView();
 }
 
-void TMainForm::OpenTM2ActionExecute() {}
+void TMainForm::OpenTM2ActionExecute() {
+  if (!prompts_.Execute(OpenTM2dialog)) return;
+  const std::vector<std::uint8_t> file = ReadWholeFile(LocalPath(OpenTM2dialog.fileName));
+  const auto outcome = ImportTim2File(file, state_.Buffer, state_.Surface, state_.View);
+  if (const auto* refusal = std::get_if<Tim2Refusal>(&outcome)) {
+    if (!refusal->message.empty()) prompts_.ShowMessage(QString::fromStdString(refusal->message));
+    return;
+  }
+  RenderView();
+}
 
 }  // namespace rastik
