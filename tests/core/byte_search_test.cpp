@@ -63,17 +63,18 @@ TEST(FindFirst, AdversarialBuffers) {
   cases.push_back({"needle equals haystack", Bytes(64, 9), Bytes(64, 9)});
   {
     // Runs of zeros one short of the needle: every byte a candidate that
-    // fails late, then the real match after a long way.
-    Bytes h;
-    for (int run = 0; run < 300; ++run) {
-      h.insert(h.end(), 1023, 0);
-      h.push_back(1);
-    }
-    h.insert(h.end(), 1024, 0);
-    h.push_back(1);
-    cases.push_back({"runs one short, match at the end", h, Bytes(1024, 0)});
-    h.resize(h.size() - 2);
-    cases.push_back({"runs one short, no match", h, Bytes(1024, 0)});
+    // fails late, then (or not) the real match after a long way.
+    const auto zeroRuns = [](std::size_t lastRun) {
+      Bytes h;
+      for (int run = 0; run < 300; ++run) {
+        h.insert(h.end(), 1023, 0);
+        h.push_back(1);
+      }
+      h.insert(h.end(), lastRun, 0);
+      return h;
+    };
+    cases.push_back({"runs one short, match at the end", zeroRuns(1024), Bytes(1024, 0)});
+    cases.push_back({"runs one short, no match", zeroRuns(1023), Bytes(1024, 0)});
   }
   {
     // Near-copies: the needle with one byte changed at its start, middle or end.
