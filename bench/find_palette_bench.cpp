@@ -58,4 +58,3 @@ BENCHMARK(BM_FindPaletteNearTheEnd)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace rastik
 
-BENCHMARK_MAIN();

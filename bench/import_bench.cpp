@@ -80,4 +80,3 @@ BENCHMARK(BM_ColourMatcherRandomColours)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace rastik
 
-BENCHMARK_MAIN();
