@@ -9,11 +9,24 @@ namespace rastik {
 namespace {
 
 QIcon Paint(const std::function<void(QPainter&)>& draw) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  draw(p);
-  return QIcon(pixmap);
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    draw(p);
+  }
+  // Greyed clearly when disabled, also for the black pictures, which the
+  // toolkit's own greying leaves nearly black.
+  QImage disabled = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const QRgb c = disabled.pixel(x, y);
+      const int grey = 150 + qGray(c) / 3;
+      disabled.setPixel(x, y, qRgba(grey, grey, grey, qAlpha(c) * 3 / 4));
+    }
+  QIcon icon(QPixmap::fromImage(image));
+  icon.addPixmap(QPixmap::fromImage(disabled), QIcon::Disabled);
+  return icon;
 }
 
 void Sheet(QPainter& p) {
