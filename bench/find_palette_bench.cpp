@@ -62,7 +62,6 @@ BENCHMARK(BM_FindPaletteNearTheEnd)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace rastik
 
-
 // The search against the definition (every position compared in turn) and
 // against the C library's memmem.
 namespace rastik {
