@@ -65,12 +65,16 @@ struct Ratio {
 const Ratio kRatios[] = {
     {"decode 512x512 8-bit / memcpy 256 KiB", "BM_Decode/512/8", "BM_Memcpy/262144", Bound::kAtMost, 2.0},
     {"decode 512x512 4-bit / memcpy 128 KiB", "BM_Decode/512/4", "BM_Memcpy/131072", Bound::kAtMost, 3.0},
-    {"literal decode / decode, 512x512 8-bit", "BM_DecodeLiteral/512/8", "BM_Decode/512/8", Bound::kAtLeast, 100},
-    {"literal decode / decode, 512x512 4-bit", "BM_DecodeLiteral/512/4", "BM_Decode/512/4", Bound::kAtLeast, 100},
+    {"literal decode / decode, 512x512 8-bit", "BM_DecodeLiteral/512/8", "BM_Decode/512/8", Bound::kAtLeast,
+     100},
+    {"literal decode / decode, 512x512 4-bit", "BM_DecodeLiteral/512/4", "BM_Decode/512/4", Bound::kAtLeast,
+     100},
     {"encode 512x512 8-bit / memcpy 256 KiB", "BM_Encode/512/8", "BM_Memcpy/262144", Bound::kAtMost, 2.5},
     {"encode 512x512 4-bit / memcpy 128 KiB", "BM_Encode/512/4", "BM_Memcpy/131072", Bound::kAtMost, 2.5},
-    {"encode into new bytes 512x512 8-bit / memcpy 256 KiB", "BM_EncodeView/512/8", "BM_Memcpy/262144", Bound::kNone, 0},
-    {"encode into new bytes 512x512 4-bit / memcpy 128 KiB", "BM_EncodeView/512/4", "BM_Memcpy/131072", Bound::kNone, 0},
+    {"encode into new bytes 512x512 8-bit / memcpy 256 KiB", "BM_EncodeView/512/8", "BM_Memcpy/262144",
+     Bound::kNone, 0},
+    {"encode into new bytes 512x512 4-bit / memcpy 128 KiB", "BM_EncodeView/512/4", "BM_Memcpy/131072",
+     Bound::kNone, 0},
     {"literal encode / encode, 512x512 8-bit", "BM_EncodeLiteral/512/8", "BM_Encode/512/8", Bound::kNone, 0},
     {"literal encode / encode, 512x512 4-bit", "BM_EncodeLiteral/512/4", "BM_Encode/512/4", Bound::kNone, 0},
     {"decode 1024x1024 8-bit / 512x512 8-bit", "BM_Decode/1024/8", "BM_Decode/512/8", Bound::kNone, 0},
@@ -78,9 +82,11 @@ const Ratio kRatios[] = {
     {"naive / matcher, palette colours", "BM_NearestNaive/0", "BM_NearestMatcher/0", Bound::kAtLeast, 100},
     {"naive / matcher, gradient with noise", "BM_NearestNaive/1", "BM_NearestMatcher/1", Bound::kAtLeast, 20},
     {"naive / matcher, random colours", "BM_NearestNaive/2", "BM_NearestMatcher/2", Bound::kAtLeast, 8},
-    {"naive / FindPalette, 64 MiB archive", "BM_SearchNaive/0", "BM_SearchFindPalette/0", Bound::kAtLeast, 10},
+    {"naive / FindPalette, 64 MiB archive", "BM_SearchNaive/0", "BM_SearchFindPalette/0", Bound::kAtLeast,
+     10},
     {"memmem / FindPalette, 64 MiB archive", "BM_SearchMemmem/0", "BM_SearchFindPalette/0", Bound::kNone, 0},
-    {"FindPalette / memmem, 8 MiB of zeros", "BM_SearchFindPalette/1", "BM_SearchMemmem/1", Bound::kAtMost, 1.0},
+    {"FindPalette / memmem, 8 MiB of zeros", "BM_SearchFindPalette/1", "BM_SearchMemmem/1", Bound::kAtMost,
+     1.0},
     {"FindPalette / memmem, 8 MiB of zeros, no zero in the palette", "BM_SearchFindPalette/2",
      "BM_SearchMemmem/2", Bound::kAtMost, 1.0},
 };
@@ -102,8 +108,8 @@ void PrintSummary(const FastestRunReporter& reporter) {
     }
     const bool pass = r.bound == Bound::kAtMost ? ratio <= r.target : ratio >= r.target;
     failed += !pass;
-    std::printf("  %-58s %9.2f  %s %-6g %s\n", r.what, ratio, r.bound == Bound::kAtMost ? "<=" : ">=",
-                r.target, pass ? "PASS" : "FAIL");
+    std::printf("  %-58s %9.2f  %s %-6g %s\n", r.what, ratio,
+                r.bound == Bound::kAtMost ? "<=" : ">=", r.target, pass ? "PASS" : "FAIL");
   }
   std::printf("%s\n", failed == 0 ? "All targets met." : "Some targets missed.");
 }

@@ -108,12 +108,14 @@ void BM_Decode(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * TextureByteCount(view));
 }
-BENCHMARK(BM_Decode)->Args({512, 8})->Args({512, 4})->Args({1024, 8})->Args({1024, 4})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Decode)->Args({512, 8})->Args({512, 4})->Args({1024, 8})->Args({1024, 4})->Unit(
+    benchmark::kMicrosecond);
 
 TDIB RandomPicture(std::int32_t w, std::int32_t h) {
   TDIB picture = ViewSurface(w, h);
   std::mt19937 rng(2);
-  for (std::size_t i = 0; i < picture.StoreSize(); ++i) picture.Bits()[i] = static_cast<std::uint8_t>(rng() & 15);
+  for (std::size_t i = 0; i < picture.StoreSize(); ++i)
+    picture.Bits()[i] = static_cast<std::uint8_t>(rng() & 15);
   return picture;
 }
 
@@ -137,7 +139,8 @@ void BM_Encode(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * TextureByteCount(view));
 }
-BENCHMARK(BM_Encode)->Args({512, 8})->Args({512, 4})->Args({1024, 8})->Args({1024, 4})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Encode)->Args({512, 8})->Args({512, 4})->Args({1024, 8})->Args({1024, 4})->Unit(
+    benchmark::kMicrosecond);
 
 // Into new bytes, which are zeroed first.
 void BM_EncodeView(benchmark::State& state) {

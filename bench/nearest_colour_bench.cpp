@@ -36,7 +36,8 @@ std::vector<std::uint32_t> Picture(int kind, const Palette& palette) {
         c = EntryColour(palette, rng() % 256);
       } else if (kind == 1) {
         const auto level = [&](std::int32_t v) {
-          return static_cast<std::uint32_t>(std::clamp(v + static_cast<std::int32_t>(rng() % 17) - 8, 0, 255));
+          return static_cast<std::uint32_t>(
+              std::clamp(v + static_cast<std::int32_t>(rng() % 17) - 8, 0, 255));
         };
         c = (level(x / 4) << 16) | (level(y / 4) << 8) | level((x + y) / 8);
       } else {

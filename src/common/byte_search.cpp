@@ -105,7 +105,8 @@ std::optional<std::size_t> FindByAnchor(std::span<const std::uint8_t> haystack,
   while (start <= lastStart) {
     const void* hit = std::memchr(h + start + anchor, anchorByte, lastStart - start + 1);
     if (hit == nullptr) return std::nullopt;
-    const std::size_t candidate = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - h) - anchor;
+    const std::size_t candidate =
+        static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - h) - anchor;
     if (MatchesAt(h + candidate, needle, charged)) return candidate;
     start = candidate + 1;
     if (ChargeExceeded(charged, start)) return FindFirstLinear(haystack, needle, start);

@@ -28,7 +28,8 @@ std::uint32_t CellOf(std::uint32_t rgb, int bits) {
 }
 
 constexpr std::uint64_t Lanes(std::int32_t r, std::int32_t g, std::int32_t b) {
-  return static_cast<std::uint64_t>(r) | static_cast<std::uint64_t>(g) << 16 | static_cast<std::uint64_t>(b) << 32;
+  return static_cast<std::uint64_t>(r) | static_cast<std::uint64_t>(g) << 16 |
+         static_cast<std::uint64_t>(b) << 32;
 }
 
 bool g_portable = false;
@@ -46,9 +47,8 @@ ColourMatcher::ColourMatcher(const Palette& table, std::int32_t entries)
   for (std::int32_t i = 0; i < entries; ++i) {
     const Entry e{static_cast<std::uint8_t>(i), table[4 * i + 2], table[4 * i + 1], table[4 * i]};
     const Entry* begin = distinct_.data();
-    if (std::any_of(begin, begin + distinctCount_, [&](const Entry& d) {
-          return d.red == e.red && d.green == e.green && d.blue == e.blue;
-        }))
+    if (std::any_of(begin, begin + distinctCount_,
+                    [&](const Entry& d) { return d.red == e.red && d.green == e.green && d.blue == e.blue; }))
       continue;
     lanes_[distinctCount_] = Lanes(e.red, e.green, e.blue);
     distinct_[distinctCount_++] = e;
@@ -156,14 +156,15 @@ std::uint8_t ColourMatcher::Nearest(std::uint32_t rgb) {
 #if defined(__SSE2__)
   if (!g_portable) {
     const auto pair = [&](std::uint8_t first, std::uint8_t second) {
-      const __m128i both = _mm_set_epi64x(static_cast<long long>(lanes_[second]), static_cast<long long>(lanes_[first]));
+      const __m128i both =
+          _mm_set_epi64x(static_cast<long long>(lanes_[second]), static_cast<long long>(lanes_[first]));
       const __m128i d = _mm_sub_epi16(both, _mm_set1_epi64x(static_cast<long long>(Lanes(r, g, b))));
       const __m128i sums = _mm_madd_epi16(d, d);  // red² + green², blue² for each
       return _mm_add_epi32(sums, _mm_srli_epi64(sums, 32));
     };
-    const __m128i distances = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(pair(ids[0], ids[1])),
-                                                              _mm_castsi128_ps(pair(ids[2], ids[3])),
-                                                              _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i distances =
+        _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(pair(ids[0], ids[1])),
+                                        _mm_castsi128_ps(pair(ids[2], ids[3])), _MM_SHUFFLE(2, 0, 2, 0)));
     std::int32_t four;
     std::memcpy(&four, ids, sizeof four);
     const __m128i zero = _mm_setzero_si128();

@@ -48,7 +48,7 @@ class ColourMatcher {
     std::uint8_t ids[7];  // padded with ids[0]; spilled: first (4 bytes), count (2 bytes)
   };
   static constexpr std::array<int, 3> kListBits = {2, 3, 4};  // 64, 32, 16 levels a side
-  static constexpr int kLeafBits = 5;                          // 8 levels a side
+  static constexpr int kLeafBits = 5;                         // 8 levels a side
   static constexpr std::uint32_t kNotFilled = 0xFFFFFFFFu;
   static constexpr std::uint8_t kSpilled = 0xFF;
   static constexpr int kMemoBits = 13;

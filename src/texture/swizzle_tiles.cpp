@@ -260,8 +260,8 @@ RASTIK_SSSE3 void Encode4Ssse3(Tiles<const std::uint8_t> t, std::uint8_t* bytes)
 // words in column order, the even row in the low half and the odd row in
 // the high half.
 struct WideOrders {
-  std::array<std::uint8_t, 32> split;  // within each half: entry -> group word
-  std::array<std::uint8_t, 32> join;   // its inverse
+  std::array<std::uint8_t, 32> split;      // within each half: entry -> group word
+  std::array<std::uint8_t, 32> join;       // its inverse
   std::array<std::int32_t, 8> gather[2];   // [swapped]: row word -> split word
   std::array<std::int32_t, 8> scatter[2];  // its inverse
 };
@@ -336,7 +336,9 @@ constexpr DoubledOrders MakeDoubledOrders() {
 
 constexpr DoubledOrders kDoubled = MakeDoubledOrders();
 
-RASTIK_AVX2 inline __m256i Load32(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+RASTIK_AVX2 inline __m256i Load32(const void* p) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
 RASTIK_AVX2 inline void Store32(std::uint8_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
@@ -399,7 +401,8 @@ RASTIK_AVX2 void Encode8Avx2(Tiles<const std::uint8_t> t, std::uint8_t* bytes) {
     const std::uint8_t* evenRow = t.Row(rows.even);
     const std::uint8_t* oddRow = t.Row(rows.odd);
     for (std::int32_t g = 0; g < t.groups; ++g, bytes += 32, evenRow += 16, oddRow += 16) {
-      const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(evenRow)), Load16(oddRow), 1);
+      const __m256i both =
+          _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(evenRow)), Load16(oddRow), 1);
       Store32(bytes, _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(both, scatter), join));
     }
   }
@@ -519,7 +522,8 @@ RASTIK_AVX512 void Encode8Avx512(Tiles<const std::uint8_t> t, std::uint8_t* byte
       Store64(bytes, _mm512_permutexvar_epi8(order, both));
     }
     if (g < t.groups) {
-      const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(evenRow)), Load16(oddRow), 1);
+      const __m256i both =
+          _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(evenRow)), Load16(oddRow), 1);
       const __m256i scatter = Load32(kWide.scatter[rows.swapped].data());
       Store32(bytes, _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(both, scatter), join));
       bytes += 32;
@@ -561,13 +565,16 @@ bool Runs(CodecPath path) {
                               __builtin_cpu_supports("avx512vbmi");
       return has;
     }
-    default: return true;
+    default:
+      return true;
   }
 }
 
 #else
 
-bool Runs(CodecPath path) { return path == CodecPath::kBest || path == CodecPath::kPerPixel || path == CodecPath::kScalarTiles; }
+bool Runs(CodecPath path) {
+  return path == CodecPath::kBest || path == CodecPath::kPerPixel || path == CodecPath::kScalarTiles;
+}
 
 #endif
 
@@ -601,14 +608,14 @@ const Kernels& KernelsFor(CodecPath path) {
 
 }  // namespace
 
-void DecodeTiles(const std::uint8_t* bytes, bool fourBit, std::int32_t w, std::int32_t h,
-                 std::uint8_t* top, std::ptrdiff_t stride) {
+void DecodeTiles(const std::uint8_t* bytes, bool fourBit, std::int32_t w, std::int32_t h, std::uint8_t* top,
+                 std::ptrdiff_t stride) {
   const Kernels& k = KernelsFor(g_path);
   (fourBit ? k.decode4 : k.decode8)(bytes, Tiles<std::uint8_t>{w / 16, h / 2, top, stride});
 }
 
-void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w, std::int32_t h,
-                 bool fourBit, std::uint8_t* bytes) {
+void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w, std::int32_t h, bool fourBit,
+                 std::uint8_t* bytes) {
   const Kernels& k = KernelsFor(g_path);
   (fourBit ? k.encode4 : k.encode8)(Tiles<const std::uint8_t>{w / 16, h / 2, top, stride}, bytes);
 }

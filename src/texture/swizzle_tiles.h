@@ -18,14 +18,14 @@ namespace rastik {
 // w x h at 8 bits and w / 2 x h at 4 bits.
 
 // Every entry of the texture to its pixel.
-void DecodeTiles(const std::uint8_t* bytes, bool fourBit, std::int32_t w, std::int32_t h,
-                 std::uint8_t* top, std::ptrdiff_t stride);
+void DecodeTiles(const std::uint8_t* bytes, bool fourBit, std::int32_t w, std::int32_t h, std::uint8_t* top,
+                 std::ptrdiff_t stride);
 
 // Every pixel to its entry of the texture. At 4 bits each byte is (even
 // entry OR odd entry x 16) kept to 8 bits, exactly as nibble packing makes
 // it, so pixel values above 15 spill over.
-void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w, std::int32_t h,
-                 bool fourBit, std::uint8_t* bytes);
+void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w, std::int32_t h, bool fourBit,
+                 std::uint8_t* bytes);
 
 // How decode and encode walk the picture. kBest uses the tiles where they
 // apply, with the widest byte shuffles the processor runs (AVX-512 here

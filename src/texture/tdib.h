@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstddef>
-#include <new>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 

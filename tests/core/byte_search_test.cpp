@@ -146,7 +146,10 @@ TEST(FindFirst, EveryStageAndHandOver) {
     for (std::size_t i = 999; i < h.size(); i += 1000) h[i] = 1;
     Bytes needle(999, 0);
     needle.push_back(2);
-    if (matchAt != 0) h[matchAt + 999] = 2, std::fill_n(h.begin() + static_cast<std::ptrdiff_t>(matchAt), 999, 0);
+    if (matchAt != 0) {
+      std::fill_n(h.begin() + static_cast<std::ptrdiff_t>(matchAt), 999, 0);
+      h[matchAt + 999] = 2;
+    }
     cases.push_back({"many candidates, match at " + std::to_string(matchAt), h, needle});
   }
   for (const Case& c : cases) ExpectSameAsNaive(c.haystack, c.needle, c.name);

@@ -94,8 +94,8 @@ const std::int32_t kHeights[] = {4, 8, 12, 16, 20, 36, 1, 2, 3, 5, 6, 7, 9};
 // outside it on either side.
 std::vector<std::int32_t> Offsets(std::int32_t size, std::int64_t texture) {
   const std::int32_t t = static_cast<std::int32_t>(texture);
-  return {0, 3, size - t, size - t + 1, size - t / 3, size - 1, size, size + 5, -1, -t / 2, INT32_MIN,
-          INT32_MAX};
+  return {0,    3,        size - t, size - t + 1, size - t / 3, size - 1,
+          size, size + 5, -1,       -t / 2,       INT32_MIN,    INT32_MAX};
 }
 
 TEST_P(CodecPaths, DecodeGivesThePlainWalksPixels) {
@@ -161,7 +161,8 @@ TEST_P(CodecPaths, EncodeOfLargeViews) {
   for (std::int32_t bpp : {8, 4})
     for (std::int32_t size : {512, 1024}) {
       TDIB picture = Picture(size, size, 8);
-      for (std::size_t i = 0; i < picture.StoreSize(); ++i) picture.Bits()[i] = static_cast<std::uint8_t>(rng());
+      for (std::size_t i = 0; i < picture.StoreSize(); ++i)
+        picture.Bits()[i] = static_cast<std::uint8_t>(rng());
       const ViewState view{0, size, size, bpp};
       ASSERT_EQ(EncodeView(picture, view), PlainEncode(picture, view)) << size << ", " << bpp << " bits";
     }
@@ -175,8 +176,10 @@ TEST_P(CodecPaths, EncodeOfAPictureOtherThanTheView) {
   for (auto [w, h] : sizes)
     for (std::int32_t bpp : {8, 4}) {
       TDIB picture = Picture(w, h, 8);
-      for (std::size_t i = 0; i < picture.StoreSize(); ++i) picture.Bits()[i] = static_cast<std::uint8_t>(rng());
-      for (const ViewState view : {ViewState{0, 32, 4, bpp}, ViewState{0, 16, 8, bpp}, ViewState{0, 64, 8, bpp}})
+      for (std::size_t i = 0; i < picture.StoreSize(); ++i)
+        picture.Bits()[i] = static_cast<std::uint8_t>(rng());
+      for (const ViewState view :
+           {ViewState{0, 32, 4, bpp}, ViewState{0, 16, 8, bpp}, ViewState{0, 64, 8, bpp}})
         ASSERT_EQ(EncodeView(picture, view), PlainEncode(picture, view))
             << "picture " << w << " x " << h << ", view " << view.width << " x " << view.height;
     }
@@ -190,7 +193,8 @@ TEST_P(CodecPaths, WriteEncodedViewIsWriteTextureOfEncodeView) {
   for (auto [w, h] : sizes)
     for (std::int32_t bpp : {8, 4}) {
       TDIB picture = Picture(w, h, 8);
-      for (std::size_t i = 0; i < picture.StoreSize(); ++i) picture.Bits()[i] = static_cast<std::uint8_t>(rng());
+      for (std::size_t i = 0; i < picture.StoreSize(); ++i)
+        picture.Bits()[i] = static_cast<std::uint8_t>(rng());
       const std::int32_t count = static_cast<std::int32_t>(TextureByteCount({0, w, h, bpp}));
       const Bytes archive = RandomBytes(static_cast<std::size_t>(count) + 10, rng);
       const std::int32_t size = static_cast<std::int32_t>(archive.size());
@@ -224,12 +228,18 @@ INSTANTIATE_TEST_SUITE_P(Paths, CodecPaths,
                                            CodecPath::kAvx512Tiles),
                          [](const auto& info) {
                            switch (info.param) {
-                             case CodecPath::kBest: return std::string("Best");
-                             case CodecPath::kPerPixel: return std::string("PerPixel");
-                             case CodecPath::kScalarTiles: return std::string("ScalarTiles");
-                             case CodecPath::kSsse3Tiles: return std::string("Ssse3Tiles");
-                             case CodecPath::kAvx2Tiles: return std::string("Avx2Tiles");
-                             case CodecPath::kAvx512Tiles: return std::string("Avx512Tiles");
+                             case CodecPath::kBest:
+                               return std::string("Best");
+                             case CodecPath::kPerPixel:
+                               return std::string("PerPixel");
+                             case CodecPath::kScalarTiles:
+                               return std::string("ScalarTiles");
+                             case CodecPath::kSsse3Tiles:
+                               return std::string("Ssse3Tiles");
+                             case CodecPath::kAvx2Tiles:
+                               return std::string("Avx2Tiles");
+                             case CodecPath::kAvx512Tiles:
+                               return std::string("Avx512Tiles");
                            }
                            return std::string("Unknown");
                          });
