@@ -1,54 +1,80 @@
 // Runs every benchmark, shows the fastest repetition of each, and ends with
 // the ratios that say whether decoding, encoding, colour matching and the
-// palette search are as fast as Rastik needs them. The fastest of several
-// repetitions is the figure least disturbed by other work on the machine,
-// and ratios of figures taken in one run hold where absolute times do not.
+// palette search are as fast as Rastik needs them. Repetitions of all the
+// benchmarks run interleaved in random order, and the fastest of them is the
+// figure least disturbed by other work on the machine; ratios of figures
+// taken in one run hold where absolute times do not.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-class FastestRunReporter : public benchmark::ConsoleReporter {
+// Keeps the fastest repetition of each benchmark and prints them all at the
+// end, in the order the benchmarks were registered.
+class FastestRunReporter : public benchmark::BenchmarkReporter {
  public:
-  FastestRunReporter() : ConsoleReporter(OO_Tabular) {}
+  bool ReportContext(const Context& context) override {
+    PrintBasicContext(&GetOutputStream(), context);
+    std::printf("Running the repetitions in random order...\n");
+    return true;
+  }
 
   void ReportRuns(const std::vector<Run>& reports) override {
-    const Run* fastest = nullptr;
     for (const Run& run : reports) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      if (fastest == nullptr || Nanoseconds(run) < Nanoseconds(*fastest)) fastest = &run;
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      auto [it, fresh] = fastest_.emplace(
+          name, Figure{run.family_index, run.per_family_instance_index, Nanoseconds(run), 0});
+      it->second.nanoseconds = std::min(it->second.nanoseconds, Nanoseconds(run));
+      ++it->second.repetitions;
     }
-    // Aggregates (mean, median, ...) come in a call of their own; the
-    // fastest repetition stands for them.
-    if (fastest == nullptr) return;
-    std::string name = fastest->run_name.function_name;
-    if (!fastest->run_name.args.empty()) name += "/" + fastest->run_name.args;
-    const double ns = Nanoseconds(*fastest);
-    auto [it, fresh] = fastest_.emplace(name, ns);
-    if (!fresh) it->second = std::min(it->second, ns);
-    ConsoleReporter::ReportRuns({*fastest});
+  }
+
+  void PrintFastest() const {
+    std::vector<std::pair<std::string, Figure>> figures(fastest_.begin(), fastest_.end());
+    std::sort(figures.begin(), figures.end(), [](const auto& a, const auto& b) {
+      return std::tie(a.second.family, a.second.instance) < std::tie(b.second.family, b.second.instance);
+    });
+    std::printf("\n%-36s %14s  %s\n", "Benchmark", "fastest (CPU)", "repetitions");
+    for (const auto& [name, figure] : figures) {
+      const double ns = figure.nanoseconds;
+      const auto [value, unit] = ns >= 1e6   ? std::pair(ns / 1e6, "ms")
+                                 : ns >= 1e3 ? std::pair(ns / 1e3, "us")
+                                             : std::pair(ns, "ns");
+      std::printf("%-36s %11.2f %s  %d\n", name.c_str(), value, unit, figure.repetitions);
+    }
   }
 
   // Nanoseconds per iteration of the fastest repetition, or a negative value
   // when the benchmark did not run (filtered out or failed).
   double Fastest(const std::string& name) const {
     auto it = fastest_.find(name);
-    return it == fastest_.end() ? -1.0 : it->second;
+    return it == fastest_.end() ? -1.0 : it->second.nanoseconds;
   }
 
  private:
+  struct Figure {
+    std::int64_t family;
+    std::int64_t instance;
+    double nanoseconds;
+    int repetitions;
+  };
+
   // Processor time, not wall time: time the process spends waiting for
   // the processor while others use it does not count.
   static double Nanoseconds(const Run& run) {
     return run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
   }
 
-  std::map<std::string, double> fastest_;
+  std::map<std::string, Figure> fastest_;
 };
 
 enum class Bound { kAtMost, kAtLeast, kNone };
@@ -123,19 +149,23 @@ bool HasFlag(int argc, char** argv, const std::string& flag) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Five short repetitions unless told otherwise: enough for a steady fastest
-  // figure, short enough to run by hand.
+  // Thirty short repetitions (2 ms, or one iteration) in random order unless
+  // told otherwise: the shorter they are, the likelier some of them fall
+  // into a quiet moment of a busy machine, for every benchmark alike.
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5";
-  std::string minTime = "--benchmark_min_time=0.1";
+  std::string repetitions = "--benchmark_repetitions=30";
+  std::string minTime = "--benchmark_min_time=0.002";
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
   if (!HasFlag(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
   if (!HasFlag(argc, argv, "--benchmark_min_time")) args.push_back(minTime.data());
+  if (!HasFlag(argc, argv, "--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   FastestRunReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  reporter.PrintFastest();
   PrintSummary(reporter);
   return 0;
 }

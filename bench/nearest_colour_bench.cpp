@@ -72,7 +72,8 @@ void BM_NearestNaive(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_NearestNaive)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// A third of a second each time: ten repetitions are enough.
+BENCHMARK(BM_NearestNaive)->Arg(0)->Arg(1)->Arg(2)->Repetitions(10)->Unit(benchmark::kMillisecond);
 
 // A new matcher each time, as each import makes one.
 void BM_NearestMatcher(benchmark::State& state) {
