@@ -463,6 +463,36 @@ constexpr PermuteOrders MakePermuteOrders() {
 
 constexpr PermuteOrders kPermute = MakePermuteOrders();
 
+// The odd walk row shows, in each column, the other nibble of the byte the
+// even row shows four columns away (the other half of the same 8 bytes).
+// So at 4 bits one byte shuffle serves both rows, and AVX-512's bit-field
+// gather within 8-byte lanes brings each byte's partner nibble into place.
+constexpr bool OddRowIsEvenRowHalvesSwapped() {
+  for (int swapped = 0; swapped < 2; ++swapped)
+    for (int c = 0; c < 16; ++c)
+      if (kOrders.odd[swapped][c] != kOrders.even[swapped][c ^ 4]) return false;
+  return true;
+}
+static_assert(OddRowIsEvenRowHalvesSwapped());
+
+// Bit offsets within each 8-byte lane: byte j takes the 8 bits that put the
+// high nibble of byte j ^ 4 low (decode), or its low nibble high (encode).
+struct NibbleFields {
+  std::array<std::uint8_t, 64> highToLow, lowToHigh;
+};
+
+constexpr NibbleFields MakeNibbleFields() {
+  NibbleFields f{};
+  for (int i = 0; i < 64; ++i) {
+    const int partner = (i % 8) ^ 4;
+    f.highToLow[i] = static_cast<std::uint8_t>((8 * partner + 4) % 64);
+    f.lowToHigh[i] = static_cast<std::uint8_t>((8 * partner + 60) % 64);
+  }
+  return f;
+}
+
+constexpr NibbleFields kNibbleFields = MakeNibbleFields();
+
 #define RASTIK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 RASTIK_AVX512 inline __m512i Load64(const void* p) { return _mm512_loadu_si512(p); }
@@ -492,6 +522,7 @@ RASTIK_AVX512 void Decode8Avx512(const std::uint8_t* bytes, Tiles<std::uint8_t> 
 
 RASTIK_AVX512 void Decode4Avx512(const std::uint8_t* bytes, Tiles<std::uint8_t> t) {
   const __m512i nibble = _mm512_set1_epi8(0x0F);
+  const __m512i highToLow = Load64(kNibbleFields.highToLow.data());
   for (std::int32_t pair = 0; pair < t.pairs; ++pair) {
     const PairRows rows = RowsOfPair(pair);
     const __m512i even = Load64(kPermute.even[rows.swapped].data());
@@ -500,9 +531,9 @@ RASTIK_AVX512 void Decode4Avx512(const std::uint8_t* bytes, Tiles<std::uint8_t> 
     std::uint8_t* oddRow = t.Row(rows.odd);
     std::int32_t g = 0;
     for (; g + 4 <= t.groups; g += 4, bytes += 64, evenRow += 64, oddRow += 64) {
-      const __m512i v = Load64(bytes);
-      Store64(evenRow, _mm512_and_si512(_mm512_shuffle_epi8(v, even), nibble));
-      Store64(oddRow, _mm512_and_si512(_mm512_srli_epi16(_mm512_shuffle_epi8(v, odd), 4), nibble));
+      const __m512i shown = _mm512_shuffle_epi8(Load64(bytes), even);
+      Store64(evenRow, _mm512_and_si512(shown, nibble));
+      Store64(oddRow, _mm512_and_si512(_mm512_multishift_epi64_epi8(highToLow, shown), nibble));
     }
     for (; g < t.groups; ++g, bytes += 16, evenRow += 16, oddRow += 16)
       Decode4Piece(bytes, _mm512_castsi512_si128(even), _mm512_castsi512_si128(odd), evenRow, oddRow);
@@ -533,6 +564,7 @@ RASTIK_AVX512 void Encode8Avx512(Tiles<const std::uint8_t> t, std::uint8_t* byte
 
 RASTIK_AVX512 void Encode4Avx512(Tiles<const std::uint8_t> t, std::uint8_t* bytes) {
   const __m512i highNibble = _mm512_set1_epi8(static_cast<char>(0xF0));
+  const __m512i lowToHigh = Load64(kNibbleFields.lowToHigh.data());
   for (std::int32_t pair = 0; pair < t.pairs; ++pair) {
     const PairRows rows = RowsOfPair(pair);
     const __m512i even = Load64(kPermute.evenInverse[rows.swapped].data());
@@ -541,9 +573,10 @@ RASTIK_AVX512 void Encode4Avx512(Tiles<const std::uint8_t> t, std::uint8_t* byte
     const std::uint8_t* oddRow = t.Row(rows.odd);
     std::int32_t g = 0;
     for (; g + 4 <= t.groups; g += 4, bytes += 64, evenRow += 64, oddRow += 64) {
-      const __m512i evens = _mm512_shuffle_epi8(Load64(evenRow), even);
-      const __m512i odds = _mm512_shuffle_epi8(Load64(oddRow), odd);
-      Store64(bytes, _mm512_or_si512(evens, _mm512_and_si512(_mm512_slli_epi16(odds, 4), highNibble)));
+      // Each even pixel with its odd partner's low nibble above it, then in byte order.
+      const __m512i odds = _mm512_multishift_epi64_epi8(lowToHigh, Load64(oddRow));
+      const __m512i pairs = _mm512_ternarylogic_epi32(Load64(evenRow), odds, highNibble, 0xF8);
+      Store64(bytes, _mm512_shuffle_epi8(pairs, even));
     }
     for (; g < t.groups; ++g, bytes += 16, evenRow += 16, oddRow += 16)
       Encode4Piece(evenRow, oddRow, _mm512_castsi512_si128(even), _mm512_castsi512_si128(odd), bytes);
