@@ -506,6 +506,13 @@ RASTIK_AVX512 void Decode8Avx512(const std::uint8_t* bytes, Tiles<std::uint8_t> 
     std::uint8_t* evenRow = t.Row(rows.even);
     std::uint8_t* oddRow = t.Row(rows.odd);
     std::int32_t g = 0;
+    // Four pieces make whole 64-byte rows: the even halves of both, then the odd.
+    for (; g + 4 <= t.groups; g += 4, bytes += 128, evenRow += 64, oddRow += 64) {
+      const __m512i first = _mm512_permutexvar_epi8(order, Load64(bytes));
+      const __m512i second = _mm512_permutexvar_epi8(order, Load64(bytes + 64));
+      Store64(evenRow, _mm512_shuffle_i64x2(first, second, _MM_SHUFFLE(1, 0, 1, 0)));
+      Store64(oddRow, _mm512_shuffle_i64x2(first, second, _MM_SHUFFLE(3, 2, 3, 2)));
+    }
     for (; g + 2 <= t.groups; g += 2, bytes += 64, evenRow += 32, oddRow += 32) {
       const __m512i both = _mm512_permutexvar_epi8(order, Load64(bytes));
       Store32(evenRow, _mm512_castsi512_si256(both));
