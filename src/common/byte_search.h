@@ -9,9 +9,11 @@ namespace rastik {
 
 // The lowest position at which `needle` occurs in `haystack`, or none. An
 // empty needle is found at 0. Runs in time linear in the haystack's length
-// whatever the contents: candidates come from memchr on the needle byte that
-// looks rarest in the haystack, and when false candidates cost more than the
-// scan itself the search goes on with Knuth-Morris-Pratt.
+// whatever the contents. Candidates come, for needles of 16 to 65535 bytes,
+// from looking at one two-byte piece of the haystack per needle length (most
+// of the haystack is never read), and otherwise from memchr on the needle
+// byte that looks rarest in the haystack; when false candidates cost more
+// than the scan itself the search goes on with Knuth-Morris-Pratt.
 std::optional<std::size_t> FindFirst(std::span<const std::uint8_t> haystack,
                                      std::span<const std::uint8_t> needle);
 

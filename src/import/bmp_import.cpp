@@ -40,7 +40,7 @@ void ImportPicture(const TrueColourPicture& picture, TDIB& surface, TextureBuffe
     surface.FillPixels(0);
     StretchDraw(picture, surface);
   }
-  WriteTexture(buffer, view.offset, EncodeView(surface, view));
+  WriteEncodedView(surface, view, buffer);
 }
 
 }  // namespace rastik

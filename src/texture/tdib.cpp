@@ -97,7 +97,7 @@ void TDIB::Resize(std::int32_t width, std::int32_t height, std::int32_t bitCount
   std::int64_t stride = StrideFor(width, bitCount);
   std::int64_t bytes = stride * height;
   if (stride > INT32_MAX || bytes > INT32_MAX) throw Error(kOutOfMemory);
-  std::vector<std::uint8_t> store;
+  PixelStore store;
   try {
     store.assign(static_cast<std::size_t>(bytes), 0);
   } catch (const std::bad_alloc&) {
@@ -188,7 +188,7 @@ void TDIB::FillPixels(std::uint8_t value) {
 
 void TDIB::CopySurface(const TDIB& source) {
   if (&source == this) return;
-  std::vector<std::uint8_t> store;
+  PixelStore store;
   try {
     store = source.store_;
   } catch (const std::bad_alloc&) {

@@ -1,13 +1,32 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "texture/colour_table.h"
 
 namespace rastik {
+
+// Stores start on a 64-byte boundary, so that rows of widths that are
+// multiples of 64 do too and wide vector loads and stores never straddle
+// two cache lines.
+template <typename T>
+struct CacheLineAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t kAlignment{64};
+  CacheLineAllocator() = default;
+  template <typename U>
+  CacheLineAllocator(const CacheLineAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, kAlignment); }
+  template <typename U>
+  bool operator==(const CacheLineAllocator<U>&) const { return true; }
+};
+using PixelStore = std::vector<std::uint8_t, CacheLineAllocator<std::uint8_t>>;
 
 // The channel layout of a store: masks, widths, shifts and their complements.
 struct ChannelFormat {
@@ -89,7 +108,7 @@ class TDIB {
   std::int32_t height_ = 0;
   std::int32_t bitCount_ = 0;
   std::int32_t rowStride_ = 0;
-  std::vector<std::uint8_t> store_;
+  PixelStore store_;
   Palette colourTable_;
   Palette applied_;
   ChannelFormat channelFormat_;

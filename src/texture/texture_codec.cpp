@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 
 #include "common/error.h"
 #include "texture/swizzle_map.h"
+#include "texture/swizzle_tiles.h"
 
 namespace rastik {
+
+std::int64_t TextureByteCount(const ViewState& view) {
+  if (view.width <= 0 || view.height <= 0) return 0;
+  std::int64_t w = view.bpp == 4 ? view.width / 2 : view.width;
+  return w * view.height;
+}
+
 namespace {
 
 // The index buffer of a decode, read straight from the archive's bytes
@@ -38,40 +47,54 @@ class EntrySource {
   const std::uint8_t* bytes_ = nullptr;
 };
 
-}  // namespace
-
-std::int64_t TextureByteCount(const ViewState& view) {
-  if (view.width <= 0 || view.height <= 0) return 0;
-  std::int64_t w = view.bpp == 4 ? view.width / 2 : view.width;
-  return w * view.height;
-}
-
-void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface) {
-  surface.FillPixels(0);
-  if (view.width <= 0 || view.height <= 0 || surface.IsEmpty()) return;
-  const EntrySource entries(buffer, view);
-  const std::int32_t w = surface.Width();
-  const std::int32_t h = surface.Height();
-  for (std::int32_t y = 0; y < h; ++y) {
-    for (std::int32_t x = 0; x < w; ++x) {
-      const SwizzlePlace place = SwizzleMap(w, x, y);
-      surface.WritePixel(place.x, place.y, entries[place.index]);
-    }
-  }
-}
-
-std::vector<std::uint8_t> EncodeView(const TDIB& picture, const ViewState& view) {
-  if (view.width <= 0 || view.height <= 0) return {};
-  const std::int64_t count = static_cast<std::int64_t>(view.width) * view.height;
-  if (count > INT32_MAX) throw Error(kOutOfMemory);
-  std::vector<std::uint8_t> entries;
+// Index buffers and texture bytes start as 0, as the definition's do.
+std::vector<std::uint8_t> ZeroBytes(std::int64_t count) {
+  std::vector<std::uint8_t> bytes;
   try {
-    entries.assign(static_cast<std::size_t>(count), 0);
+    bytes.assign(static_cast<std::size_t>(count), 0);
   } catch (const std::bad_alloc&) {
     throw Error(kOutOfMemory);
   }
+  return bytes;
+}
+
+// Sizes that the tile kernels cover: the map pairs all entries and pixels
+// one to one, every pixel is written, and an 8-bit row has no padding.
+bool WholeTiles(std::int32_t w, std::int32_t h) {
+  return w > 0 && h > 0 && w % 16 == 0 && h % 4 == 0 && ChosenCodecPath() != CodecPath::kPerPixel;
+}
+
+void DecodeIntoSurface(const std::uint8_t* bytes, bool fourBit, TDIB& surface) {
+  DecodeTiles(bytes, fourBit, surface.Width(), surface.Height(), surface.Scanline(0),
+              -std::ptrdiff_t{surface.RowStride()});
+}
+
+// Every byte of `bytes` is written.
+void EncodeTilesOf(const TDIB& picture, bool fourBit, std::uint8_t* bytes) {
   const std::int32_t w = picture.Width();
   const std::int32_t h = picture.Height();
+  if (picture.BitCount() == 8) {
+    EncodeTiles(picture.Scanline(0), -std::ptrdiff_t{picture.RowStride()}, w, h, fourBit, bytes);
+    return;
+  }
+  // A 4-bit picture is widened to a byte a pixel first; the even pixel is the high nibble.
+  std::vector<std::uint8_t> wide = ZeroBytes(std::int64_t{w} * h);
+  for (std::int32_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = picture.Scanline(y);
+    std::uint8_t* out = wide.data() + static_cast<std::size_t>(y) * w;
+    for (std::int32_t x = 0; x < w; x += 2) {
+      out[x] = row[x >> 1] >> 4;
+      out[x + 1] = row[x >> 1] & 0x0F;
+    }
+  }
+  EncodeTiles(wide.data(), w, w, h, fourBit, bytes);
+}
+
+// The plain walk into `entries`, which starts as all 0.
+void WalkIntoEntries(const TDIB& picture, std::span<std::uint8_t> entries) {
+  const std::int32_t w = picture.Width();
+  const std::int32_t h = picture.Height();
+  const auto count = static_cast<std::int64_t>(entries.size());
   for (std::int32_t y = 0; y < h; ++y) {
     for (std::int32_t x = 0; x < w; ++x) {
       const SwizzlePlace place = SwizzleMap(w, x, y);
@@ -80,21 +103,90 @@ std::vector<std::uint8_t> EncodeView(const TDIB& picture, const ViewState& view)
             static_cast<std::uint8_t>(picture.ReadPixel(place.x, place.y));
     }
   }
-  if (view.bpp != 4) return entries;
+}
 
+}  // namespace
+
+void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface) {
+  const std::int32_t w = surface.Width();
+  const std::int32_t h = surface.Height();
+  if (surface.BitCount() == 8 && w == view.width && h == view.height && WholeTiles(w, h)) {
+    const bool fourBit = view.bpp == 4;
+    const std::int64_t wanted = TextureByteCount(view);
+    const std::int64_t present =
+        std::clamp<std::int64_t>(view.offset < 0 ? 0 : std::int64_t{buffer.Size()} - view.offset, 0, wanted);
+    if (present == wanted) {
+      DecodeIntoSurface(buffer.Data() + view.offset, fourBit, surface);
+      return;
+    }
+    // A short texture: missing bytes read as 0, and a zero byte is two zero
+    // entries at 4 bits as well.
+    std::vector<std::uint8_t> bytes = ZeroBytes(wanted);
+    if (present > 0) std::copy_n(buffer.Data() + view.offset, present, bytes.begin());
+    DecodeIntoSurface(bytes.data(), fourBit, surface);
+    return;
+  }
+
+  surface.FillPixels(0);
+  if (view.width <= 0 || view.height <= 0 || surface.IsEmpty()) return;
+  const EntrySource entries(buffer, view);
+  for (std::int32_t y = 0; y < h; ++y) {
+    for (std::int32_t x = 0; x < w; ++x) {
+      const SwizzlePlace place = SwizzleMap(w, x, y);
+      surface.WritePixel(place.x, place.y, entries[place.index]);
+    }
+  }
+}
+
+void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes) {
+  if (static_cast<std::int64_t>(bytes.size()) != TextureByteCount(view))
+    throw std::invalid_argument("EncodeViewInto: the bytes must be the view's texture size");
+  if (view.width <= 0 || view.height <= 0) return;
+  const std::int64_t count = static_cast<std::int64_t>(view.width) * view.height;
+  if (count > INT32_MAX) throw Error(kOutOfMemory);
+  const bool fourBit = view.bpp == 4;
+  const std::int32_t w = picture.Width();
+  const std::int32_t h = picture.Height();
+  if ((picture.BitCount() == 8 || picture.BitCount() == 4) && w == view.width && h == view.height &&
+      WholeTiles(w, h)) {
+    EncodeTilesOf(picture, fourBit, bytes.data());
+    return;
+  }
+  if (!fourBit) {
+    std::fill(bytes.begin(), bytes.end(), 0);
+    WalkIntoEntries(picture, bytes);
+    return;
+  }
   // Nibble packing: the pairs run on across row ends; with an odd width the
   // last `height` entries have no byte.
-  const std::size_t bytes = static_cast<std::size_t>(TextureByteCount(view));
-  for (std::size_t k = 0; k < bytes; ++k)
-    entries[k] = static_cast<std::uint8_t>(entries[2 * k] | (entries[2 * k + 1] << 4));
-  entries.resize(bytes);
-  return entries;
+  std::vector<std::uint8_t> entries = ZeroBytes(count);
+  WalkIntoEntries(picture, entries);
+  for (std::size_t k = 0; k < bytes.size(); ++k)
+    bytes[k] = static_cast<std::uint8_t>(entries[2 * k] | (entries[2 * k + 1] << 4));
+}
+
+std::vector<std::uint8_t> EncodeView(const TDIB& picture, const ViewState& view) {
+  if (view.width <= 0 || view.height <= 0) return {};
+  if (static_cast<std::int64_t>(view.width) * view.height > INT32_MAX) throw Error(kOutOfMemory);
+  std::vector<std::uint8_t> bytes = ZeroBytes(TextureByteCount(view));
+  EncodeViewInto(picture, view, bytes);
+  return bytes;
 }
 
 void WriteTexture(TextureBuffer& buffer, std::int32_t offset, const std::vector<std::uint8_t>& bytes) {
   if (bytes.empty()) return;
   buffer.SetPosition(offset);
   buffer.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+}
+
+void WriteEncodedView(const TDIB& picture, const ViewState& view, TextureBuffer& buffer) {
+  const std::int64_t count = TextureByteCount(view);
+  if (count > 0 && view.offset >= 0 && view.offset + count <= buffer.Size()) {
+    EncodeViewInto(picture, view, std::span(buffer.Data() + view.offset, static_cast<std::size_t>(count)));
+    buffer.SetPosition(static_cast<std::int32_t>(view.offset + count));  // where writing them leaves it
+    return;
+  }
+  WriteTexture(buffer, view.offset, EncodeView(picture, view));
 }
 
 }  // namespace rastik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "texture/tdib.h"
@@ -25,9 +26,19 @@ void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surfac
 // height of 0 or less. Throws "Out of memory" when the index buffer cannot be had.
 std::vector<std::uint8_t> EncodeView(const TDIB& picture, const ViewState& view);
 
+// EncodeView into `bytes`, which must be TextureByteCount(view) long (else
+// std::invalid_argument); every byte is written. Throws "Out of memory"
+// before writing anything when the index buffer cannot be had.
+void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes);
+
 // Writes texture bytes into the archive at the view's offset: nothing at a
 // negative offset, and the buffer grows when they reach past its end.
 void WriteTexture(TextureBuffer& buffer, std::int32_t offset, const std::vector<std::uint8_t>& bytes);
+
+// The same as WriteTexture(buffer, view.offset, EncodeView(picture, view)),
+// bytes and position alike; a texture that lies inside the archive is
+// encoded straight into it.
+void WriteEncodedView(const TDIB& picture, const ViewState& view, TextureBuffer& buffer);
 
 // Number of texture bytes a view occupies: (width div 2) x height at 4 bits,
 // width x height otherwise; 0 for sizes of 0 or less.

@@ -120,6 +120,41 @@ TEST(FindFirst, EveryPlacementIsFoundAndTheEarlierCopyWins) {
   }
 }
 
+// Needle lengths at the edges of the stages (the sampled search takes 16 to
+// 65535 bytes), and haystacks that make a stage give up half way and hand
+// over to the linear search, with the match before or after that point.
+TEST(FindFirst, EveryStageAndHandOver) {
+  struct Case {
+    std::string name;
+    Bytes haystack;
+    Bytes needle;
+  };
+  std::vector<Case> cases;
+  std::mt19937 rng(77);
+  for (std::size_t m : {15u, 16u, 17u, 65535u, 65536u}) {
+    Bytes h(3 * m + 1000);
+    for (auto& b : h) b = static_cast<std::uint8_t>(rng() % 4);
+    Bytes needle(h.end() - static_cast<std::ptrdiff_t>(m) - 3, h.end() - 3);
+    cases.push_back({"cut from the end, m " + std::to_string(m), h, needle});
+    needle[m / 2] ^= 0x80;
+    cases.push_back({"absent, m " + std::to_string(m), h, needle});
+  }
+  for (std::size_t matchAt : {1000u, 400000u, 0u}) {
+    // Zeros with a one every 1000 bytes against 999 zeros and a two: every
+    // look finds hundreds of candidates, and the search goes linear.
+    Bytes h(600000, 0);
+    for (std::size_t i = 999; i < h.size(); i += 1000) h[i] = 1;
+    Bytes needle(999, 0);
+    needle.push_back(2);
+    if (matchAt != 0) {
+      std::fill_n(h.begin() + static_cast<std::ptrdiff_t>(matchAt), 999, 0);
+      h[matchAt + 999] = 2;
+    }
+    cases.push_back({"many candidates, match at " + std::to_string(matchAt), h, needle});
+  }
+  for (const Case& c : cases) ExpectSameAsNaive(c.haystack, c.needle, c.name);
+}
+
 TEST(FindFirstLinear, StartsWhereItIsTold) {
   const Bytes h = {1, 2, 3, 1, 2, 3};
   EXPECT_EQ(FindFirstLinear(h, Bytes{1, 2}, 0), 0u);

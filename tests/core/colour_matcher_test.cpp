@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace rastik {
@@ -141,6 +143,74 @@ TEST(ColourMatcher, AgreesWithAFullScanAcrossColourSpace) {
         ASSERT_EQ(m.Match(q), NaiveNearest(p, 256, q)) << r << "," << g << "," << b;
       }
 }
+
+}  // namespace
+}  // namespace rastik
+
+namespace rastik {
+namespace {
+
+// Both ways of weighing candidates (SSE2 and portable), on palettes that
+// fill the cell lists in every way: few levels (repeats, ties), dense
+// clusters (long lists that do not fit a leaf), one colour, any colour.
+class ColourMatcherWays : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { SetColourMatchPortable(GetParam()); }
+  void TearDown() override { SetColourMatchPortable(false); }
+};
+
+TEST_P(ColourMatcherWays, AgreesWithAFullScan) {
+  std::mt19937 rng(4321);
+  struct Kind {
+    const char* name;
+    int lo, hi, step;  // levels lo, lo + step, ... up to hi
+    int entries;
+  };
+  const Kind kinds[] = {
+      {"any level", 0, 255, 1, 256},     {"five levels", 0, 255, 64, 256},  {"two levels", 0, 255, 255, 256},
+      {"cluster", 100, 111, 1, 256},     {"tight cluster", 120, 123, 1, 256}, {"one colour", 77, 77, 1, 256},
+      {"any level, 16", 0, 255, 1, 16},  {"cluster, 16", 200, 207, 1, 16},  {"any level, 1", 0, 255, 1, 1},
+      {"even levels near black", 0, 14, 2, 256},
+  };
+  for (const Kind& kind : kinds) {
+    const int levels = (kind.hi - kind.lo) / kind.step + 1;
+    auto level = [&] { return kind.lo + kind.step * static_cast<int>(rng() % levels); };
+    Palette p{};
+    for (int i = 0; i < 256; ++i) SetEntry(p, i, {level(), level(), level()}, static_cast<std::uint8_t>(rng()));
+    ColourMatcher m(p, kind.entries);
+    std::vector<std::uint32_t> queries;
+    for (int k = 0; k < 3000; ++k) queries.push_back(rng() & 0xFFFFFF);
+    for (int k = 0; k < 2000; ++k) {
+      // Near and between entries, where ties are.
+      const int a = static_cast<int>(rng() % 256), b = static_cast<int>(rng() % 256);
+      const int jitter = static_cast<int>(rng() % 5) - 2;
+      queries.push_back(Pack({std::clamp((p[4 * a + 2] + p[4 * b + 2]) / 2 + jitter, 0, 255),
+                              std::clamp((p[4 * a + 1] + p[4 * b + 1]) / 2, 0, 255), (p[4 * a] + p[4 * b]) / 2}));
+    }
+    for (int pass = 0; pass < 2; ++pass)
+      for (std::uint32_t q : queries)
+        ASSERT_EQ(m.Match(q), NaiveNearest(p, kind.entries, q))
+            << kind.name << ", colour " << std::hex << q << std::dec << ", pass " << pass;
+  }
+}
+
+TEST_P(ColourMatcherWays, AgreesWithAFullScanOnEveryCellCorner) {
+  std::mt19937 rng(8);
+  Palette p{};
+  for (int i = 0; i < 256; ++i)
+    SetEntry(p, i, {static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), static_cast<int>(rng() % 256)});
+  ColourMatcher m(p);
+  // The corners of the smallest cells, and the colours next to them.
+  for (int r = 0; r < 256; r += 7)
+    for (int g : {0, 7, 8, 63, 64, 127, 128, 200, 255})
+      for (int b = 0; b < 256; b += 8) {
+        const std::uint32_t q = Pack({r, g, b});
+        ASSERT_EQ(m.Match(q), NaiveNearest(p, 256, q)) << r << "," << g << "," << b;
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ColourMatcherWays, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Portable" : "Sse2"); });
 
 }  // namespace
 }  // namespace rastik

@@ -1,0 +1,171 @@
+// Runs every benchmark, shows the fastest repetition of each, and ends with
+// the ratios that say whether decoding, encoding, colour matching and the
+// palette search are as fast as Rastik needs them. Repetitions of all the
+// benchmarks run interleaved in random order, and the fastest of them is the
+// figure least disturbed by other work on the machine; ratios of figures
+// taken in one run hold where absolute times do not.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// Keeps the fastest repetition of each benchmark and prints them all at the
+// end, in the order the benchmarks were registered.
+class FastestRunReporter : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context& context) override {
+    PrintBasicContext(&GetOutputStream(), context);
+    std::printf("Running the repetitions in random order...\n");
+    return true;
+  }
+
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      auto [it, fresh] = fastest_.emplace(
+          name, Figure{run.family_index, run.per_family_instance_index, Nanoseconds(run), 0});
+      it->second.nanoseconds = std::min(it->second.nanoseconds, Nanoseconds(run));
+      ++it->second.repetitions;
+    }
+  }
+
+  void PrintFastest() const {
+    std::vector<std::pair<std::string, Figure>> figures(fastest_.begin(), fastest_.end());
+    std::sort(figures.begin(), figures.end(), [](const auto& a, const auto& b) {
+      return std::tie(a.second.family, a.second.instance) < std::tie(b.second.family, b.second.instance);
+    });
+    std::printf("\n%-36s %14s  %s\n", "Benchmark", "fastest (CPU)", "repetitions");
+    for (const auto& [name, figure] : figures) {
+      const double ns = figure.nanoseconds;
+      const auto [value, unit] = ns >= 1e6   ? std::pair(ns / 1e6, "ms")
+                                 : ns >= 1e3 ? std::pair(ns / 1e3, "us")
+                                             : std::pair(ns, "ns");
+      std::printf("%-36s %11.2f %s  %d\n", name.c_str(), value, unit, figure.repetitions);
+    }
+  }
+
+  // Nanoseconds per iteration of the fastest repetition, or a negative value
+  // when the benchmark did not run (filtered out or failed).
+  double Fastest(const std::string& name) const {
+    auto it = fastest_.find(name);
+    return it == fastest_.end() ? -1.0 : it->second.nanoseconds;
+  }
+
+ private:
+  struct Figure {
+    std::int64_t family;
+    std::int64_t instance;
+    double nanoseconds;
+    int repetitions;
+  };
+
+  // Processor time, not wall time: time the process spends waiting for
+  // the processor while others use it does not count.
+  static double Nanoseconds(const Run& run) {
+    return run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+  }
+
+  std::map<std::string, Figure> fastest_;
+};
+
+enum class Bound { kAtMost, kAtLeast, kNone };
+
+struct Ratio {
+  const char* what;
+  const char* numerator;
+  const char* denominator;
+  Bound bound;
+  double target;
+};
+
+// numerator / denominator, each the fastest time per iteration.
+const Ratio kRatios[] = {
+    {"decode 512x512 8-bit / memcpy 256 KiB", "BM_Decode/512/8", "BM_Memcpy/262144", Bound::kAtMost, 2.0},
+    {"decode 512x512 4-bit / memcpy 128 KiB", "BM_Decode/512/4", "BM_Memcpy/131072", Bound::kAtMost, 3.0},
+    {"literal decode / decode, 512x512 8-bit", "BM_DecodeLiteral/512/8", "BM_Decode/512/8", Bound::kAtLeast,
+     100},
+    {"literal decode / decode, 512x512 4-bit", "BM_DecodeLiteral/512/4", "BM_Decode/512/4", Bound::kAtLeast,
+     100},
+    {"encode 512x512 8-bit / memcpy 256 KiB", "BM_Encode/512/8", "BM_Memcpy/262144", Bound::kAtMost, 2.5},
+    {"encode 512x512 4-bit / memcpy 128 KiB", "BM_Encode/512/4", "BM_Memcpy/131072", Bound::kAtMost, 2.5},
+    {"encode into new bytes 512x512 8-bit / memcpy 256 KiB", "BM_EncodeView/512/8", "BM_Memcpy/262144",
+     Bound::kNone, 0},
+    {"encode into new bytes 512x512 4-bit / memcpy 128 KiB", "BM_EncodeView/512/4", "BM_Memcpy/131072",
+     Bound::kNone, 0},
+    {"literal encode / encode, 512x512 8-bit", "BM_EncodeLiteral/512/8", "BM_Encode/512/8", Bound::kNone, 0},
+    {"literal encode / encode, 512x512 4-bit", "BM_EncodeLiteral/512/4", "BM_Encode/512/4", Bound::kNone, 0},
+    {"decode 1024x1024 8-bit / 512x512 8-bit", "BM_Decode/1024/8", "BM_Decode/512/8", Bound::kNone, 0},
+    {"encode 1024x1024 8-bit / 512x512 8-bit", "BM_Encode/1024/8", "BM_Encode/512/8", Bound::kNone, 0},
+    {"naive / matcher, palette colours", "BM_NearestNaive/0", "BM_NearestMatcher/0", Bound::kAtLeast, 100},
+    {"naive / matcher, gradient with noise", "BM_NearestNaive/1", "BM_NearestMatcher/1", Bound::kAtLeast, 20},
+    {"naive / matcher, random colours", "BM_NearestNaive/2", "BM_NearestMatcher/2", Bound::kAtLeast, 8},
+    {"naive / FindPalette, 64 MiB archive", "BM_SearchNaive/0", "BM_SearchFindPalette/0", Bound::kAtLeast,
+     10},
+    {"memmem / FindPalette, 64 MiB archive", "BM_SearchMemmem/0", "BM_SearchFindPalette/0", Bound::kNone, 0},
+    {"FindPalette / memmem, 8 MiB of zeros", "BM_SearchFindPalette/1", "BM_SearchMemmem/1", Bound::kAtMost,
+     1.0},
+    {"FindPalette / memmem, 8 MiB of zeros, no zero in the palette", "BM_SearchFindPalette/2",
+     "BM_SearchMemmem/2", Bound::kAtMost, 1.0},
+};
+
+void PrintSummary(const FastestRunReporter& reporter) {
+  std::printf("\nSummary (fastest repetition of each benchmark)\n");
+  int failed = 0;
+  for (const Ratio& r : kRatios) {
+    const double top = reporter.Fastest(r.numerator);
+    const double bottom = reporter.Fastest(r.denominator);
+    if (top <= 0 || bottom <= 0) {
+      std::printf("  %-58s  not run\n", r.what);
+      continue;
+    }
+    const double ratio = top / bottom;
+    if (r.bound == Bound::kNone) {
+      std::printf("  %-58s %9.2f\n", r.what, ratio);
+      continue;
+    }
+    const bool pass = r.bound == Bound::kAtMost ? ratio <= r.target : ratio >= r.target;
+    failed += !pass;
+    std::printf("  %-58s %9.2f  %s %-6g %s\n", r.what, ratio,
+                r.bound == Bound::kAtMost ? "<=" : ">=", r.target, pass ? "PASS" : "FAIL");
+  }
+  std::printf("%s\n", failed == 0 ? "All targets met." : "Some targets missed.");
+}
+
+bool HasFlag(int argc, char** argv, const std::string& flag) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind(flag, 0) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Thirty short repetitions (2 ms, or one iteration) in random order unless
+  // told otherwise: the shorter they are, the likelier some of them fall
+  // into a quiet moment of a busy machine, for every benchmark alike.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=30";
+  std::string minTime = "--benchmark_min_time=0.002";
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  if (!HasFlag(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
+  if (!HasFlag(argc, argv, "--benchmark_min_time")) args.push_back(minTime.data());
+  if (!HasFlag(argc, argv, "--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  FastestRunReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  reporter.PrintFastest();
+  PrintSummary(reporter);
+  return 0;
+}
