@@ -128,7 +128,7 @@ QAction* TMainForm::AddAction(const QString& name, const QString& caption,
   action->setShortcut(shortcut);
   action->setShortcutContext(Qt::WindowShortcut);
   if (image >= 0) action->setIcon(imageList_.value(image));
-  action->setToolTip(hint.isEmpty() ? QString() : hint);
+  action->setToolTip(hint);
   action->setProperty("hint", hint);
   if (handler) connect(action, &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
   addAction(action);  // shortcuts act anywhere in the window, the list too

@@ -58,28 +58,28 @@ void AddPicturePreview(QFileDialog& dialog) {
 
 }  // namespace
 
-bool QtPrompts::Execute(FileDialog& spec) {
-  QFileDialog dialog(parent_, spec.title);
+bool QtPrompts::Execute(FileDialog& request) {
+  QFileDialog dialog(parent_, request.title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(spec.kind == FileDialog::Kind::Save ? QFileDialog::AcceptSave
+  dialog.setAcceptMode(request.kind == FileDialog::Kind::Save ? QFileDialog::AcceptSave
                                                             : QFileDialog::AcceptOpen);
   // An open dialog takes a typed name that does not exist; opening it then fails.
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QtNameFilters(spec.filter));
-  QString ext = spec.defaultExt;
+  dialog.setNameFilter(QtNameFilters(request.filter));
+  QString ext = request.defaultExt;
   if (ext.startsWith('.')) ext.remove(0, 1);
   dialog.setDefaultSuffix(ext);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.overwritePrompt);
-  if (!spec.fileName.isEmpty()) {
-    QFileInfo info(spec.fileName);
-    if (info.isAbsolute() || spec.fileName.contains('/')) dialog.setDirectory(info.absolutePath());
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+  if (!request.fileName.isEmpty()) {
+    QFileInfo info(request.fileName);
+    if (info.isAbsolute() || request.fileName.contains('/')) dialog.setDirectory(info.absolutePath());
     dialog.selectFile(info.fileName());
   }
-  if (spec.picturePreview) AddPicturePreview(dialog);
+  if (request.picturePreview) AddPicturePreview(dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return false;
-  spec.fileName = files.first();
+  request.fileName = files.first();
   return true;
 }
 

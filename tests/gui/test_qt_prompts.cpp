@@ -52,14 +52,14 @@ void TestQtPrompts::errorBoxText() {
 void TestQtPrompts::fileDialogSettings() {
   QtPrompts prompts;
   QTemporaryDir dir;
-  FileDialog spec;
-  spec.kind = FileDialog::Kind::Save;
-  spec.title = "Save BMP";
-  spec.filter = "Windows Bitmap (*.bmp)|*.bmp";
-  spec.defaultExt = ".bmp";
-  spec.overwritePrompt = true;
-  spec.picturePreview = true;
-  spec.fileName = dir.filePath("old.bmp");
+  FileDialog request;
+  request.kind = FileDialog::Kind::Save;
+  request.title = "Save BMP";
+  request.filter = "Windows Bitmap (*.bmp)|*.bmp";
+  request.defaultExt = ".bmp";
+  request.overwritePrompt = true;
+  request.picturePreview = true;
+  request.fileName = dir.filePath("old.bmp");
   WhenShown<QFileDialog>([&](QFileDialog& d) {
     QCOMPARE(d.windowTitle(), QString("Save BMP"));
     QCOMPARE(d.acceptMode(), QFileDialog::AcceptSave);
@@ -70,25 +70,25 @@ void TestQtPrompts::fileDialogSettings() {
     QCOMPARE(QDir(d.directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
     d.reject();
   });
-  QVERIFY(!prompts.Execute(spec));
-  QCOMPARE(spec.fileName, dir.filePath("old.bmp"));  // Cancel keeps the name
+  QVERIFY(!prompts.Execute(request));
+  QCOMPARE(request.fileName, dir.filePath("old.bmp"));  // Cancel keeps the name
 }
 
 void TestQtPrompts::typedNameGetsTheExtension() {
   QtPrompts prompts;
   QTemporaryDir dir;
-  FileDialog spec;
-  spec.kind = FileDialog::Kind::Open;
-  spec.filter = "Bookmark List (*.bml)|*.bml";
-  spec.defaultExt = ".bml";
-  spec.fileName = dir.filePath("x");
+  FileDialog request;
+  request.kind = FileDialog::Kind::Open;
+  request.filter = "Bookmark List (*.bml)|*.bml";
+  request.defaultExt = ".bml";
+  request.fileName = dir.filePath("x");
   WhenShown<QFileDialog>([&](QFileDialog& d) {
     QVERIFY(d.testOption(QFileDialog::DontConfirmOverwrite));
     d.selectFile("typed");
     static_cast<QDialog&>(d).accept();
   });
-  QVERIFY(prompts.Execute(spec));
-  QCOMPARE(QFileInfo(spec.fileName).fileName(), QString("typed.bml"));  // need not exist
+  QVERIFY(prompts.Execute(request));
+  QCOMPARE(QFileInfo(request.fileName).fileName(), QString("typed.bml"));  // need not exist
 }
 
 void TestQtPrompts::inputBoxCancelGivesThePrefill() {
