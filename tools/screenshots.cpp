@@ -1,24 +1,44 @@
 // Makes the window pictures in docs/: runs the real main window on the
-// offscreen platform and saves what it draws.
+// offscreen platform through the README's walkthrough on the demo files and
+// saves what it draws.
 #include <QApplication>
 #include <QDir>
-#include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
+#include <deque>
 
 #include "app/app_state.h"
+#include "app/bookmark_tree.h"
 #include "app/main_form.h"
 #include "app/main_window_factory.h"
-#include "app/qt_prompts.h"
+#include "app/prompts.h"
+#include "demo/demo_data.h"
 #include "dialogs/goto_dialog.h"
 
 using namespace rastik;
 
 namespace {
 
-bool Save(TMainForm& form, const QString& path) {
-  form.show();
+// Answers each file dialog with the next name of a list.
+class ListPrompts : public Prompts {
+ public:
+  std::deque<QString> files;
+  bool Execute(FileDialog& dialog) override {
+    if (files.empty()) return false;
+    dialog.fileName = files.front();
+    files.pop_front();
+    return true;
+  }
+  QString InputBox(const QString&, const QString&, const QString& text, int) override { return text; }
+  void ShowMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+  void ShowError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+};
+
+bool Save(QWidget& widget, const QString& path) {
+  widget.show();
   QApplication::processEvents();
-  const bool ok = form.grab().save(path);
+  const bool ok = widget.grab().save(path);
   std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
   return ok;
 }
@@ -31,20 +51,41 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Rastik");
   const QString out = argc > 1 ? argv[1] : "docs";
   QDir().mkpath(out);
+  QTemporaryDir samples;
+  demo::WriteDemoFiles(demo::MakeDemoSet(), samples.path().toStdString());
+  auto sample = [&](const char* name) { return samples.filePath(name); };
 
   AppState state;
-  QtPrompts prompts;
+  ListPrompts prompts;
   MainWindows windows = CreateMainWindows(state, prompts);
-  bool ok = Save(*windows.form, out + "/window.png");
+  TMainForm& form = *windows.form;
+  auto run = [&](const char* action) { form.Action(action)->trigger(); };
+  bool ok = Save(form, out + "/window.png");
+
+  // Open the archive and the bookmark list: the first bookmark shows.
+  prompts.files = {sample("demo.txd"), sample("demo.bml")};
+  run("OpenTXDAction");
+  run("OpenAction");
+  ok &= Save(form, out + "/demo-grid.png");
+
+  form.Tree()->Select(form.Tree()->At(demo::kTowerIndex));
+  ok &= Save(form, out + "/demo-tower.png");
+  prompts.files = {sample("demo.act")};
+  run("OpenActAction");
+  ok &= Save(form, out + "/demo-tower-night.png");
+
+  form.Tree()->Select(form.Tree()->At(demo::kBannerIndex));
+  prompts.files = {sample("demo.tm2")};
+  run("OpenTM2Action");
+  ok &= Save(form, out + "/demo-banner-tm2.png");
 
   TGotoDialog& options = *windows.gotoDialog;
   QTimer::singleShot(0, [&] {
     QApplication::processEvents();
-    const bool saved = options.grab().save(out + "/options.png");
-    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(out + "/options.png"));
-    ok = ok && saved;
+    ok &= options.grab().save(out + "/options.png");
+    std::printf("wrote %s\n", qPrintable(out + "/options.png"));
     options.reject();
   });
-  options.ShowOptions(0x1A40, 256, 64, 8);
+  options.ShowOptions(0x1000, 128, 128, 8);
   return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QList>
 
 namespace rastik {
@@ -10,7 +11,9 @@ namespace rastik {
 // 5 cross, 6 red square, 7 two green up arrows.
 QList<QIcon> MakeImageList();
 
-// The application's own icon, for the window and the desktop.
+// The application's own icon, for the window and the desktop: a block of
+// coloured tiles, two of them trading places as the console's layout does.
+QImage PaintApplicationIcon(int size);
 QIcon ApplicationIcon();
 
 }  // namespace rastik

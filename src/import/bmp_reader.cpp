@@ -122,7 +122,10 @@ Layout CheckLayout(std::span<const std::uint8_t> file) {
                       (compression == kBitFields && (bits == 16 || bits == 32));
   if (!formOk) NotValid();
   height = height < 0 ? -height : height;  // negative: rows top-down
-  if (width <= 0 || height <= 0 || width * height > kMaxBmpPixels) NotValid();
+  const bool runLength = compression == kRle4 || compression == kRle8;
+  if (width <= 0 || height <= 0 ||
+      width * height > (runLength ? kMaxRunLengthPixels : kMaxBmpPixels))
+    NotValid();
 
   std::int64_t tableStart = kFileHeaderSize + headerSize;
   if (compression == kBitFields && headerSize < kV4Header) tableStart += 12;
@@ -138,7 +141,6 @@ Layout CheckLayout(std::span<const std::uint8_t> file) {
   const std::int64_t offset = static_cast<std::int32_t>(LE32(p + 10));
   const std::int64_t dataStart = std::max(offset, tableEnd);
   if (size < dataStart) CutShort();
-  const bool runLength = compression == kRle4 || compression == kRle8;
   if (runLength) {
     if (!RunLengthDataComplete(file.subspan(static_cast<std::size_t>(dataStart)), width, height,
                                compression == kRle4))

@@ -11,8 +11,12 @@ namespace rastik {
 inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
 
 // Pictures announcing more pixels than this are refused before anything is
-// allocated for them: 16384 x 16384, far beyond any texture.
+// allocated for them: 16384 x 16384, far beyond any texture. Uncompressed
+// pixels must also be in the file, so a small file cannot ask for much.
 inline constexpr std::int64_t kMaxBmpPixels = std::int64_t{1} << 28;
+// RLE data of a few bytes can announce any size, so run-length pictures get
+// a lower bound: 4096 x 4096.
+inline constexpr std::int64_t kMaxRunLengthPixels = std::int64_t{1} << 24;
 
 // Reads a Windows BMP file in any of the standard forms: 1, 4, 8, 16, 24 and
 // 32 bits per pixel, RLE4 and RLE8, bit-field masks, rows top-down or
@@ -21,7 +25,7 @@ inline constexpr std::int64_t kMaxBmpPixels = std::int64_t{1} << 28;
 // Throws Error:
 //   "Cannot open file \"%s\". %s"  the file cannot be opened or read
 //   kBitmapNotValid                it is not a BMP file, or a form not listed
-//                                  above, or larger than kMaxBmpPixels
+//                                  above, or larger than the bounds above
 //   "Stream read error"            it ends before its header, colour table or
 //                                  pixel data does
 TrueColourPicture ReadBmpFile(const std::string& path);

@@ -239,6 +239,8 @@ TEST(BmpReader, FilesThatAreNotBitmapsOrNotAFormItReads) {
       {"300 colours used", Bmp(InfoHeader(2, 2, 8, 0, 300), Bytes(1200, 0), Bytes(8, 0))},
       {"more than 2^28 pixels", Bmp(InfoHeader(16385, 16384, 24), {}, {})},
       {"60000 x 60000 RLE8", Bmp(InfoHeader(60000, 60000, 8, 1), Table({A}), {0, 1})},
+      {"4097 x 4096 RLE8", Bmp(InfoHeader(4097, 4096, 8, 1), Table({A}), {0, 1})},
+      {"8192 x 4096 RLE4", Bmp(InfoHeader(8192, 4096, 4, 2), Table({A}), {0, 1})},
       {"2^31 rows top-down", Bmp(InfoHeader(1, INT32_MIN, 24), {}, {})},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.file), kBitmapNotValid) << c.name;

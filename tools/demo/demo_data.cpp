@@ -1,0 +1,330 @@
+#include "demo_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "bookmarks/bookmark_file.h"
+#include "common/file_io.h"
+#include "font5x7.h"
+#include "palette/stored_palette.h"
+#include "texture/tdib.h"
+#include "texture/texture_buffer.h"
+#include "texture/texture_codec.h"
+
+namespace rastik::demo {
+namespace {
+
+constexpr std::uint8_t kReserved = 0x80;  // the fourth byte consoles keep in stored palettes
+
+struct Canvas {
+  int w, h;
+  std::vector<std::uint8_t> px;
+  Canvas(int width, int height, std::uint8_t fill = 0) : w(width), h(height), px(std::size_t(width) * height, fill) {}
+  void Set(int x, int y, int v) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[std::size_t(y) * w + x] = std::uint8_t(v);
+  }
+  void Rect(int x0, int y0, int x1, int y1, int v) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) Set(x, y, v);
+  }
+  void Text(std::string_view text, int x, int y, int scale, int v) {
+    DrawText(text, x, y, scale, [&](int px_, int py) { Set(px_, py, v); });
+  }
+};
+
+void SetRgb(Palette& p, int i, int r, int g, int b) {
+  p[4 * i + 0] = std::uint8_t(std::clamp(b, 0, 255));
+  p[4 * i + 1] = std::uint8_t(std::clamp(g, 0, 255));
+  p[4 * i + 2] = std::uint8_t(std::clamp(r, 0, 255));
+  p[4 * i + 3] = kReserved;
+}
+
+// Every entry a colour of its own, so that a picture exported and imported
+// again maps each pixel back to the index it came from.
+void MakeDistinct(Palette& p) {
+  std::set<std::uint32_t> seen;
+  for (int i = 0; i < 256; ++i) {
+    auto key = [&] { return std::uint32_t(p[4 * i]) | p[4 * i + 1] << 8 | p[4 * i + 2] << 16; };
+    while (seen.count(key())) p[4 * i] = std::uint8_t(p[4 * i] + 1);
+    seen.insert(key());
+  }
+}
+
+Palette Rainbow16() {
+  Palette p = GreyRamp();
+  SetRgb(p, 0, 0, 0, 0);
+  SetRgb(p, 1, 16, 24, 96);
+  for (int i = 2; i <= 13; ++i) {
+    const double hue = (i - 2) / 12.0 * 6.0;
+    const int sector = int(hue);
+    const double f = hue - sector;
+    int r = 0, g = 0, b = 0;
+    const int up = int(255 * f), down = int(255 * (1 - f));
+    switch (sector) {
+      case 0: r = 255, g = up; break;
+      case 1: r = down, g = 255; break;
+      case 2: g = 255, b = up; break;
+      case 3: g = down, b = 255; break;
+      case 4: r = up, b = 255; break;
+      default: r = 255, b = down; break;
+    }
+    SetRgb(p, i, r, g, b);
+  }
+  SetRgb(p, 14, 255, 220, 40);
+  SetRgb(p, 15, 255, 255, 255);
+  return p;
+}
+
+DemoTexture Grid() {
+  DemoTexture t{"Grid 128x128 8-bit", 0x1000, 128, 128, 8, 0x22000, {}, GreyRamp()};
+  Canvas c(128, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) c.Set(x, y, 16 + (x + y) * 239 / 254);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x)
+      if (x % 16 == 0 || y % 16 == 0) c.Set(x, y, 1);
+  c.Rect(0, 0, 12, 4, 4);  // an L in the top-left corner shows which way is up
+  c.Rect(0, 0, 4, 12, 4);
+  c.Text("RASTIK", 10, 22, 2, 2);
+  c.Text("GRID", 10, 56, 3, 3);
+  c.Text("8 BIT", 10, 100, 2, 0);
+  t.pixels = c.px;
+  SetRgb(t.palette, 0, 0, 0, 0);
+  SetRgb(t.palette, 1, 255, 255, 255);
+  SetRgb(t.palette, 2, 230, 30, 30);
+  SetRgb(t.palette, 3, 255, 220, 0);
+  SetRgb(t.palette, 4, 30, 200, 60);
+  for (int i = 16; i < 256; ++i) SetRgb(t.palette, i, 20 + (i - 16) / 4, i - 16, 255 - (i - 16) / 2);
+  return t;
+}
+
+DemoTexture Banner() {
+  DemoTexture t{"Banner 256x64 4-bit", 0x6000, 256, 64, 4, 0x22800, {}, Rainbow16()};
+  Canvas c(256, 64, 1);
+  c.Rect(0, 0, 256, 3, 15);
+  c.Rect(0, 61, 256, 64, 15);
+  c.Rect(0, 0, 3, 64, 15);
+  c.Rect(253, 0, 256, 64, 15);
+  c.Text("TXD DEMO", 32, 10, 4, 14);
+  for (int x = 6; x < 250; ++x)
+    for (int y = 46; y < 56; ++y) c.Set(x, y, 2 + (x - 6) * 12 / 244);
+  t.pixels = c.px;
+  return t;
+}
+
+DemoTexture Tower() {
+  DemoTexture t{"Tower 64x256 8-bit", 0x9000, 64, 256, 8, 0x22C00, {}, GreyRamp()};
+  Canvas c(64, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 64; ++x) c.Set(x, y, 32 + y * 96 / 256);
+  for (int y = 224; y < 256; ++y)
+    for (int x = 0; x < 64; ++x) c.Set(x, y, ((x + 2 * y) % 12) < 6 ? 128 : 129);
+  for (int y = 80; y < 224; ++y) {
+    const int half = 6 + (y - 80) * 10 / 144;
+    c.Rect(32 - half, y, 32 + half, y + 1, ((y - 80) / 16) % 2 ? 2 : 1);
+  }
+  c.Rect(26, 64, 38, 80, 3);  // the lamp
+  for (int y = 52; y < 64; ++y) c.Rect(32 - (y - 52) / 2 - 1, y, 32 + (y - 52) / 2 + 1, y + 1, 4);
+  for (int x = 0; x < 26; ++x) c.Set(x, 72 - (26 - x) / 4, 5);  // beams
+  for (int x = 38; x < 64; ++x) c.Set(x, 72 - (x - 38) / 4, 5);
+  c.Text("N", 2, 2, 2, 1);
+  t.pixels = c.px;
+  SetRgb(t.palette, 0, 0, 0, 0);
+  SetRgb(t.palette, 1, 250, 250, 250);
+  SetRgb(t.palette, 2, 200, 20, 20);
+  SetRgb(t.palette, 3, 255, 240, 120);
+  SetRgb(t.palette, 4, 50, 50, 60);
+  SetRgb(t.palette, 5, 255, 255, 170);
+  for (int i = 32; i < 128; ++i) {
+    const int k = i - 32;  // night blue at the top, dawn orange at the horizon
+    SetRgb(t.palette, i, 20 + k * 2, 30 + k, 110 + k / 2);
+  }
+  SetRgb(t.palette, 128, 10, 60, 140);
+  SetRgb(t.palette, 129, 40, 100, 180);
+  for (int i = 130; i < 256; ++i) SetRgb(t.palette, i, i, 255 - i, (i * 3) & 255);
+  return t;
+}
+
+DemoTexture Tiles() {
+  Palette p = GreyRamp();
+  const int rgb[16][3] = {{0, 0, 0},     {240, 240, 240}, {60, 60, 70},  {220, 60, 40},  {250, 200, 30}, {40, 160, 70},
+                          {40, 90, 200}, {160, 60, 180},  {20, 200, 200}, {120, 70, 30}, {255, 140, 170}, {90, 200, 120},
+                          {30, 30, 120}, {200, 200, 90},  {100, 100, 100}, {255, 255, 0}};
+  for (int i = 0; i < 16; ++i) SetRgb(p, i, rgb[i][0], rgb[i][1], rgb[i][2]);
+  DemoTexture t{"Tiles 128x128 4-bit", 0xE000, 128, 128, 4, 0x23400, {}, p};
+  Canvas c(128, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const int d2 = (x - 64) * (x - 64) + (y - 70) * (y - 70);
+      int v = ((x / 16 + y / 16) % 2) ? 1 : 2;
+      if (d2 < 40 * 40) v = 3;
+      if (d2 >= 40 * 40 && d2 < 44 * 44) v = 4;
+      if (std::abs(x - y) < 2) v = 6;
+      c.Set(x, y, v);
+    }
+  c.Text("0123", 4, 4, 3, 15);
+  c.Text("4BIT", 40, 112, 2, 5);
+  t.pixels = c.px;
+  return t;
+}
+
+DemoTexture Ball() {
+  DemoTexture t{"Ball 256x256 8-bit", 0x11000, 256, 256, 8, 0x23800, {}, GreyRamp()};
+  Canvas c(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) c.Set(x, y, (x % 32 == 0 || y % 32 == 0) ? 1 : 16 + y / 2);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const double sx = (x - 128) / 100.0, sy = (y - 206) / 16.0;
+      if (sx * sx + sy * sy < 1) c.Set(x, y, 2);  // shadow
+    }
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const double dx = (x - 128) / 80.0, dy = (y - 120) / 80.0;
+      const double r2 = dx * dx + dy * dy;
+      if (r2 >= 1) continue;
+      const double dz = std::sqrt(1 - r2);
+      const double light = std::max(0.0, (-0.5 * dx - 0.6 * dy + 0.62 * dz));
+      c.Set(x, y, 144 + int(std::min(1.0, light) * 111));
+    }
+  c.Text("8 BIT BALL", 8, 8, 2, 3);
+  t.pixels = c.px;
+  SetRgb(t.palette, 0, 0, 0, 0);
+  SetRgb(t.palette, 1, 90, 90, 120);
+  SetRgb(t.palette, 2, 25, 20, 35);
+  SetRgb(t.palette, 3, 255, 255, 255);
+  for (int i = 16; i < 144; ++i) SetRgb(t.palette, i, 40 + (i - 16) / 4, 20 + (i - 16) / 2, 70 + (i - 16) / 3);
+  for (int i = 144; i < 256; ++i) {
+    const int k = i - 144;
+    SetRgb(t.palette, i, 80 + k * 3 / 2, k * 2 / 3, 20 + k / 3);
+  }
+  return t;
+}
+
+std::vector<std::uint8_t> StoredBytes(const DemoTexture& t) {
+  StoredPalette stored = ToStoredForm(t.palette);
+  if (t.bpp == 8) SwapPaletteBlocks(stored);
+  const std::size_t n = t.bpp == 4 ? 64 : 1024;
+  return {stored.begin(), stored.begin() + n};
+}
+
+std::vector<std::uint8_t> Encode(const DemoTexture& t) {
+  TDIB picture;
+  picture.SetBitCount(8);
+  picture.ChangeWidth(t.width);
+  picture.ChangeHeight(t.height);
+  for (int y = 0; y < t.height; ++y)
+    for (int x = 0; x < t.width; ++x) picture.WritePixel(x, y, t.pixels[std::size_t(y) * t.width + x]);
+  return EncodeView(picture, {t.offset, t.width, t.height, t.bpp});
+}
+
+// Filler between the textures: noise with runs of zeros, as archives have.
+std::vector<std::uint8_t> Filler(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  std::uint32_t s = 0x2545F491;
+  for (std::size_t i = 0; i < size; ++i) {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    bytes[i] = (i / 512) % 3 == 0 ? 0 : std::uint8_t(s);
+  }
+  const char title[] = "RASTIK DEMO ARCHIVE - MADE BY tools/demo, NO GAME DATA";
+  std::copy(title, title + sizeof title - 1, bytes.begin());
+  return bytes;
+}
+
+void PutLE32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+// A one-picture TIM2 file: 4-bit, 32-bit palette of 16 entries.
+std::vector<std::uint8_t> Tim2File(int width, int height, const std::vector<std::uint8_t>& pixels, const Palette& palette) {
+  std::vector<std::uint8_t> pixelBytes;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x + 1 < width; x += 2) {
+      const std::size_t at = std::size_t(y) * width + x;
+      pixelBytes.push_back(std::uint8_t(pixels[at] | pixels[at + 1] << 4));  // left pixel low
+    }
+  std::vector<std::uint8_t> paletteBytes;
+  for (int i = 0; i < 16; ++i)
+    for (int k : {2, 1, 0, 3}) paletteBytes.push_back(palette[4 * i + k]);  // red, green, blue, alpha
+
+  std::vector<std::uint8_t> f = {'T', 'I', 'M', '2', 4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::uint32_t headerSize = 48;
+  PutLE32(f, headerSize + std::uint32_t(pixelBytes.size() + paletteBytes.size()));
+  PutLE32(f, std::uint32_t(paletteBytes.size()));
+  PutLE32(f, std::uint32_t(pixelBytes.size()));
+  f.push_back(std::uint8_t(headerSize));
+  f.push_back(0);
+  f.push_back(16);  // colours
+  f.push_back(0);
+  f.push_back(1);  // one mipmap level
+  f.push_back(0);
+  f.push_back(0x03);  // 32-bit palette
+  f.push_back(4);     // 4 bits per pixel
+  f.push_back(std::uint8_t(width));
+  f.push_back(std::uint8_t(width >> 8));
+  f.push_back(std::uint8_t(height));
+  f.push_back(std::uint8_t(height >> 8));
+  f.resize(16 + headerSize, 0);
+  f.insert(f.end(), pixelBytes.begin(), pixelBytes.end());
+  f.insert(f.end(), paletteBytes.begin(), paletteBytes.end());
+  return f;
+}
+
+}  // namespace
+
+DemoSet MakeDemoSet() {
+  DemoSet set;
+  set.textures = {Grid(), Banner(), Tower(), Tiles(), Ball()};
+  TextureBuffer archive;
+  archive.Assign(Filler(0x40000));
+  std::vector<TBookmarkNode> bookmarks;
+  for (DemoTexture& t : set.textures) {
+    MakeDistinct(t.palette);
+    WriteTexture(archive, t.offset, Encode(t));
+    WriteTexture(archive, t.paletteOffset, StoredBytes(t));
+    TBookmarkNode b(t.name, t.offset, t.width, t.height, t.bpp);
+    b.Palette = t.palette;
+    bookmarks.push_back(b);
+  }
+  set.txd.assign(archive.Data(), archive.Data() + archive.Size());
+  set.bml = BookmarkListBytes(bookmarks);
+
+  // The tower by night: the same picture in other colours.
+  const Palette& tower = set.textures[kTowerIndex].palette;
+  for (int i = 0; i < 256; ++i) {
+    const int r = tower[4 * i + 2], g = tower[4 * i + 1], b = tower[4 * i];
+    set.act.push_back(std::uint8_t(r / 3));
+    set.act.push_back(std::uint8_t(g / 3));
+    set.act.push_back(std::uint8_t(std::min(255, b / 2 + 40)));
+  }
+
+  // A new banner with colours of its own.
+  const DemoTexture& banner = set.textures[kBannerIndex];
+  Canvas c(banner.width, banner.height, 12);
+  c.Rect(0, 0, banner.width, 4, 3);
+  c.Rect(0, banner.height - 4, banner.width, banner.height, 3);
+  c.Text("NEW BANNER!", 29, 22, 3, 15);
+  set.tm2Pixels = c.px;
+  set.tm2Palette = Rainbow16();
+  for (int i = 0; i < 16; ++i) set.tm2Palette[4 * i + 0] = std::uint8_t(255 - set.tm2Palette[4 * i + 0]);
+  for (int i = 16; i < 256; ++i) {  // the picture brings 16 entries; the rest stay grey
+    for (int k = 0; k < 3; ++k) set.tm2Palette[4 * i + k] = std::uint8_t(i);
+    set.tm2Palette[4 * i + 3] = 0;
+  }
+  set.tm2 = Tim2File(banner.width, banner.height, set.tm2Pixels, set.tm2Palette);
+  return set;
+}
+
+void WriteDemoFiles(const DemoSet& set, const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  WriteWholeFile(folder + "/demo.txd", set.txd);
+  WriteWholeFile(folder + "/demo.bml", set.bml);
+  WriteWholeFile(folder + "/demo.act", set.act);
+  WriteWholeFile(folder + "/demo.tm2", set.tm2);
+}
+
+}  // namespace rastik::demo

@@ -1,0 +1,18 @@
+// Writes the demo archive, bookmark list, palette and TIM2 picture that the
+// README's walkthrough uses. Everything in them is drawn by tools/demo.
+#include <cstdio>
+#include <exception>
+
+#include "demo/demo_data.h"
+
+int main(int argc, char** argv) {
+  const std::string folder = argc > 1 ? argv[1] : "samples";
+  try {
+    rastik::demo::WriteDemoFiles(rastik::demo::MakeDemoSet(), folder);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_demo: %s\n", e.what());
+    return 1;
+  }
+  std::printf("wrote demo.txd, demo.bml, demo.act and demo.tm2 in %s\n", folder.c_str());
+  return 0;
+}
