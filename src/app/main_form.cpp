@@ -72,7 +72,10 @@ TMainForm::TMainForm(AppState& state, Prompts& prompts, QWidget* parent)
   FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+// The list goes later, with the widget's children, and frees its bookmarks
+// then; by that time this part of the window is gone, so no event of the
+// list may reach it.
+TMainForm::~TMainForm() { DisconnectTree(); }
 
 void TMainForm::CreateLayout() {
   auto* client = new QWidget(this);

@@ -107,6 +107,7 @@ class TMainForm : public QMainWindow {
  private:
   void FormCreate();
   void ConnectTree();
+  void DisconnectTree();
   void CreateActions();
   void CreateMenus();
   void CreateLayout();

@@ -22,6 +22,18 @@ void TMainForm::ConnectTree() {
   connect(tree_, &BookmarkTree::StateChanged, this, &TMainForm::UpdateActions);
 }
 
+void TMainForm::DisconnectTree() {
+  tree_->disconnect(this);
+  tree_->OnChange = nullptr;
+  tree_->OnFreeNode = nullptr;
+  tree_->OnGetText = nullptr;
+  tree_->OnGetImageIndex = nullptr;
+  tree_->OnNewText = nullptr;
+  tree_->OnKeyDown = nullptr;
+  tree_->OnDblClick = nullptr;
+  tree_->OnUserEvent = nullptr;
+}
+
 TBookmarkNode* TMainForm::AddBookmark(const std::string& name, std::int32_t offset,
                                       std::int32_t width, std::int32_t height, std::int32_t bpp,
                                       const Palette& palette, bool noSelect) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/error.h"
 #include "palette/find_palette.h"
 #include "palette/stored_palette.h"
 #include "texture/texture_codec.h"
@@ -104,6 +105,10 @@ Tim2ImportResult ImportTim2(const Tim2Picture& picture, TextureBuffer& buffer, T
   // Everything that can fail without touching the archive or the surface
   // comes first. Fitting and encoding depend on the pixels alone, so doing
   // them before the palette step gives the same bytes.
+  // A view with more pixels than an index buffer can hold is refused before
+  // the picture is fitted to it: at 4 bits that picture alone could take 2 GiB.
+  if (view.width > 0 && view.height > 0 && std::int64_t{view.width} * view.height > INT32_MAX)
+    throw Error(kOutOfMemory);
   TDIB fitted = MakeImportPicture(picture);
   fitted.Resize(view.width, view.height, picture.bitCount == 4 ? 4 : 8);
   const std::vector<std::uint8_t> texture = EncodeView(fitted, view);

@@ -340,14 +340,18 @@ TEST(ImportTim2, ErrorsChangeNothing) {
   StoredPalette stored = ToStoredForm(current);
   SwapPaletteBlocks(stored);
   const Bytes before(stored.begin(), stored.end());
-  const Tim2Picture picture = Picture(8, 16, 4, 81);
   struct Case {
+    Tim2Picture picture;
     ViewState view;
     std::string message;
   };
-  // A picture too large to be made; an archive that would grow past 2 GiB.
-  for (const Case& c : {Case{{0, 100000, 100000, 8}, kOutOfMemory},
-                        Case{{INT32_MAX - 10, 16, 4, 8}, kOutOfMemoryStream}}) {
+  // A picture too large to be made; a view whose index buffer passes 2^31
+  // entries, although its 4-bit picture would fit; an archive that would
+  // grow past 2 GiB.
+  for (const Case& c : {Case{Picture(8, 16, 4, 81), {0, 100000, 100000, 8}, kOutOfMemory},
+                        Case{Picture(4, 16, 4, 81), {0, 65536, 65535, 4}, kOutOfMemory},
+                        Case{Picture(8, 16, 4, 81), {INT32_MAX - 10, 16, 4, 8}, kOutOfMemoryStream}}) {
+    const Tim2Picture& picture = c.picture;
     TextureBuffer buffer = Buffer(before);
     buffer.SetPosition(5);
     TDIB surface = MakeSurface(16, 4, current);

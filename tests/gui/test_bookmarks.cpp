@@ -77,6 +77,7 @@ class TestBookmarks : public QObject {
   void loadRefusals();
   void nameMemoryAndNonAsciiNames();
   void saveErrorsKeepTheOldFile();
+  void windowGoesWithItsBookmarks();
 };
 
 void TestBookmarks::addOnAnEmptyList() {
@@ -382,6 +383,18 @@ void TestBookmarks::saveErrorsKeepTheOldFile() {
   f.prompts.ChooseFile(f.File("no/such/folder/x.bml"));
   f.Trigger("SaveAction");
   QCOMPARE(f.prompts.messages.last(), "Cannot save \"" + f.File("no/such/folder/x.bml") + "\"");
+}
+
+// The list frees its bookmarks when the window's children go, after the
+// window's own part is gone: none of the window's handlers may run then
+// (the sanitizer build checks every call).
+void TestBookmarks::windowGoesWithItsBookmarks() {
+  GuiFixture f;
+  AddThree(f);
+  QPointer<BookmarkTree> tree = f.form.Tree();
+  f.windows.gotoDialog.reset();
+  f.windows.form.reset();
+  QVERIFY(tree.isNull());
 }
 
 QTEST_MAIN(TestBookmarks)

@@ -1,0 +1,96 @@
+// Open BMP as a whole: the BMP reader, the stretching draw with its colour
+// matching and the write-back into the archive, on a view of at most 64 x 64
+// pixels. The input starts with the view state (offset, width, height,
+// depth), then a byte that shapes the surface's palette and the archive's
+// size in 16-byte steps; the rest is the BMP file.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "common/error.h"
+#include "fuzz_input.h"
+#include "import/bmp_import.h"
+#include "import/bmp_reader.h"
+#include "texture/texture_codec.h"
+
+using namespace rastik;
+
+namespace {
+
+constexpr std::int32_t kSide = 64;
+
+std::int64_t LE(std::span<const std::uint8_t> f, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint32_t>(f[at + i]) << (8 * i);
+  return bytes == 2 ? std::int64_t{static_cast<std::int16_t>(v)} : std::int64_t{static_cast<std::int32_t>(v)};
+}
+
+// Pictures of millions of pixels are legal and are read, but only cost a
+// fuzz run time: a few bytes of run-length data can announce them.
+bool LargePicture(std::span<const std::uint8_t> f) {
+  if (f.size() < 26) return false;
+  const bool core = LE(f, 14, 4) == 12;
+  const std::int64_t w = core ? LE(f, 18, 2) : LE(f, 18, 4);
+  const std::int64_t h = core ? LE(f, 20, 2) : LE(f, 22, 4);
+  return std::abs(w) * std::abs(h) > (1 << 16);
+}
+
+// Shades that repeat when `shape` is even, so that ties between entries occur.
+Palette SurfacePalette(std::uint8_t shape) {
+  Palette p{};
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    const auto v = static_cast<std::uint8_t>(i * shape);
+    p[4 * i + 0] = v;
+    p[4 * i + 1] = static_cast<std::uint8_t>(v ^ shape);
+    p[4 * i + 2] = static_cast<std::uint8_t>(255 - v);
+    p[4 * i + 3] = static_cast<std::uint8_t>(i);
+  }
+  return p;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::FuzzInput in(data, size);
+  ViewState view = in.TakeView();
+  view.width = fuzz::FoldSide(view.width, kSide);
+  view.height = fuzz::FoldSide(view.height, kSide);
+  const std::uint8_t shape = in.TakeByte();
+  const std::int32_t archiveSize = in.TakeByte() * 16;
+  view = fuzz::TameView(view, 1 << 12, archiveSize);
+  const auto file = in.Rest();
+  if (LargePicture(file)) return 0;
+
+  std::vector<std::uint8_t> archive(static_cast<std::size_t>(archiveSize));
+  for (std::size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<std::uint8_t>(i * 11 + 3);
+  TextureBuffer buffer;
+  buffer.Assign(archive);
+  TDIB surface;
+  surface.SetBitCount(8);
+  surface.ChangeWidth(view.width);
+  surface.ChangeHeight(view.height);
+  const Palette palette = SurfacePalette(shape);
+  surface.ColourTable() = palette;
+  surface.ApplyPalette();
+
+  TrueColourPicture picture;
+  try {
+    picture = DecodeBmp(file);
+  } catch (const Error&) {
+    return 0;
+  }
+  try {
+    ImportPicture(picture, surface, buffer, view);
+  } catch (const Error&) {
+    if (buffer.Size() != archiveSize || !std::equal(archive.begin(), archive.end(), buffer.Data()))
+      std::abort();
+  }
+  // The palette is as it was, at 4 bits too.
+  if (surface.ColourTable() != palette || surface.AppliedTable() != palette) std::abort();
+  if (view.bpp == 4)
+    for (std::int32_t y = 0; y < surface.Height(); ++y)
+      for (std::int32_t x = 0; x < surface.Width(); ++x)
+        if (surface.ReadPixel(x, y) > 15) std::abort();
+  DecodeView(buffer, view, surface);
+  return 0;
+}

@@ -1,0 +1,200 @@
+// Writes a small seed corpus for every fuzz target: valid files built here
+// from the program's own writers, each behind the prefix its target reads.
+// Usage: rastik_fuzz_seeds <folder>; makes <folder>/<target>/seed-N.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bookmarks/bookmark_file.h"
+#include "palette/stored_palette.h"
+#include "texture/tdib.h"
+#include "texture/view_state.h"
+
+using namespace rastik;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+void Put16(Bytes& b, std::uint32_t v) {
+  for (int i = 0; i < 2; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void Put32(Bytes& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+Bytes ViewPrefix(ViewState v) {
+  Bytes b;
+  for (std::int32_t x : {v.offset, v.width, v.height, v.bpp}) Put32(b, static_cast<std::uint32_t>(x));
+  return b;
+}
+Bytes Cat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+Bytes Ramp(std::size_t n, unsigned step) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * step);
+  return b;
+}
+
+// A TIM2 file with one picture: file header, a 48-byte picture header, the
+// pixel rows, the palette.
+Bytes Tim2(std::uint8_t imageType, std::uint8_t paletteType, std::uint16_t w, std::uint16_t h,
+           std::uint8_t alignment = 0, std::uint8_t version = 4) {
+  const bool fourBit = imageType == 4;
+  const Bytes pixels = Ramp(static_cast<std::size_t>(fourBit ? w / 2 : w) * h, 5);
+  const std::size_t entrySize = (paletteType & 15) == 1 ? 2 : (paletteType & 15) == 2 ? 3 : 4;
+  const Bytes palette = Ramp((fourBit ? 16 : 256) * entrySize, 3);
+  Bytes f = {'T', 'I', 'M', '2', version, alignment, 1, 0};
+  f.resize(alignment ? 128 : 16, 0);
+  Put32(f, 0);
+  Put32(f, static_cast<std::uint32_t>(palette.size()));
+  Put32(f, static_cast<std::uint32_t>(pixels.size()));
+  Put16(f, 48);
+  Put16(f, 0);
+  Put16(f, 0);
+  f.push_back(paletteType);
+  f.push_back(imageType);
+  Put16(f, w);
+  Put16(f, h);
+  f.resize(f.size() + 24, 0);
+  return Cat(Cat(f, pixels), palette);
+}
+
+Bytes Surface(int bits, int w, int h) {
+  TDIB dib;
+  dib.SetBitCount(bits);
+  dib.ChangeWidth(w);
+  dib.ChangeHeight(h);
+  for (std::size_t i = 0; i < dib.StoreSize(); ++i) dib.Bits()[i] = static_cast<std::uint8_t>(i * 7);
+  return dib.BmpFileBytes();
+}
+
+// A 24-bit BMP of w x h pixels with a 40-byte info header.
+Bytes TrueColourBmp(int w, int h) {
+  const int stride = (w * 3 + 3) / 4 * 4;
+  Bytes b = {'B', 'M'};
+  Put32(b, static_cast<std::uint32_t>(54 + stride * h));
+  Put32(b, 0);
+  Put32(b, 54);
+  Put32(b, 40);
+  Put32(b, static_cast<std::uint32_t>(w));
+  Put32(b, static_cast<std::uint32_t>(h));
+  Put16(b, 1);
+  Put16(b, 24);
+  for (int i = 0; i < 6; ++i) Put32(b, 0);
+  return Cat(b, Ramp(static_cast<std::size_t>(stride * h), 29));
+}
+
+// An 8-bit run-length BMP: one run per row, then the end code.
+Bytes RunLengthBmp(int w, int h) {
+  Bytes pixels;
+  for (int y = 0; y < h; ++y) {
+    pixels.push_back(static_cast<std::uint8_t>(w));
+    pixels.push_back(static_cast<std::uint8_t>(y));
+    pixels.push_back(0);
+    pixels.push_back(0);
+  }
+  pixels.push_back(0);
+  pixels.push_back(1);
+  Bytes b = {'B', 'M'};
+  Put32(b, static_cast<std::uint32_t>(54 + 1024 + pixels.size()));
+  Put32(b, 0);
+  Put32(b, 54 + 1024);
+  Put32(b, 40);
+  Put32(b, static_cast<std::uint32_t>(w));
+  Put32(b, static_cast<std::uint32_t>(h));
+  Put16(b, 1);
+  Put16(b, 8);
+  Put32(b, 1);
+  for (int i = 0; i < 5; ++i) Put32(b, 0);
+  return Cat(Cat(b, Ramp(1024, 1)), pixels);
+}
+
+Bytes Bookmarks(int count) {
+  std::vector<TBookmarkNode> list;
+  for (int i = 0; i < count; ++i) {
+    TBookmarkNode b("Bookmark " + std::to_string(i), 256 * i, 16 << i, 4 << i, i % 2 ? 8 : 4);
+    b.Palette = GreyRamp();
+    list.push_back(b);
+  }
+  return BookmarkListBytes(list);
+}
+
+// An archive holding the grey ramp's stored form at `at`, in block order.
+Bytes ArchiveWithPalette(std::size_t size, std::size_t at) {
+  Bytes archive = Ramp(size, 17);
+  StoredPalette stored = ToStoredForm(GreyRamp());
+  SwapPaletteBlocks(stored);
+  std::copy(stored.begin(), stored.end(), archive.begin() + static_cast<std::ptrdiff_t>(at));
+  return archive;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: " << argv[0] << " <folder>\n";
+    return 2;
+  }
+  const std::filesystem::path root = argv[1];
+  int failures = 0;
+  auto write = [&](const std::string& target, const std::vector<Bytes>& seeds) {
+    std::filesystem::create_directories(root / target);
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+      std::ofstream out(root / target / ("seed-" + std::to_string(i)), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+      if (!out) ++failures;
+    }
+  };
+
+  const std::vector<Bytes> tim2 = {Tim2(5, 3, 16, 4), Tim2(4, 1, 16, 4), Tim2(5, 0x82, 8, 8, 1),
+                                   Tim2(4, 2, 7, 3, 0, 3), Tim2(5, 0, 3, 5)};
+  write("fuzz_tim2_reader", tim2);
+
+  // Import prefix: view, placement byte (bit 0: the archive holds the palette), archive size / 16.
+  const ViewState views[] = {{0, 16, 4, 8}, {64, 16, 4, 4}, {-1, 32, 8, 8}, {100, 17, 3, 8}, {0, 0, 4, 4}};
+  std::vector<Bytes> imports;
+  for (std::size_t i = 0; i < tim2.size(); ++i)
+    imports.push_back(Cat(Cat(ViewPrefix(views[i]), {static_cast<std::uint8_t>(1 + 2 * i), 128}), tim2[i]));
+  write("fuzz_tim2_import", imports);
+
+  const Bytes bmps[] = {Surface(8, 16, 4), Surface(4, 16, 4), TrueColourBmp(3, 2), RunLengthBmp(8, 4),
+                        Surface(8, 5, 3)};
+  std::vector<Bytes> bmpImports;
+  for (std::size_t i = 0; i < std::size(bmps); ++i)
+    bmpImports.push_back(Cat(Cat(ViewPrefix(views[i]), {static_cast<std::uint8_t>(i + 1), 64}), bmps[i]));
+  write("fuzz_bmp_import", bmpImports);
+
+  write("fuzz_bookmark_list", {Bookmarks(0), Bookmarks(1), Bookmarks(3)});
+  write("fuzz_act_palette", {Ramp(768, 1), Ramp(100, 3), Ramp(800, 5)});
+
+  std::vector<Bytes> getPalette;
+  for (std::int32_t bpp : {8, 4, 16}) {
+    Bytes prefix;
+    Put32(prefix, 100);
+    Put32(prefix, static_cast<std::uint32_t>(bpp));
+    getPalette.push_back(Cat(prefix, ArchiveWithPalette(2048, 100)));
+  }
+  write("fuzz_archive_palette", getPalette);
+
+  std::vector<Bytes> decodes;
+  for (const ViewState& v : {ViewState{0, 16, 4, 8}, ViewState{8, 32, 8, 4}, ViewState{-4, 17, 6, 8},
+                             ViewState{1000, 64, 64, 8}, ViewState{0, 2147483647, 2, 4}})
+    decodes.push_back(Cat(ViewPrefix(v), Ramp(1200, 3)));
+  write("fuzz_decode_view", decodes);
+
+  // Encode prefix: archive size / 16, view, picture depth (odd: 4 bits), width, height.
+  std::vector<Bytes> encodes;
+  for (const ViewState& v : {ViewState{0, 16, 4, 8}, ViewState{32, 32, 8, 4}, ViewState{-1, 16, 4, 8},
+                             ViewState{5000, 17, 5, 8}})
+    encodes.push_back(Cat(Cat({40}, ViewPrefix(v)),
+                          Cat({static_cast<std::uint8_t>(v.bpp == 4), static_cast<std::uint8_t>(v.width - 1),
+                               static_cast<std::uint8_t>(v.height - 1)},
+                              Ramp(512, 9))));
+  write("fuzz_encode_view", encodes);
+
+  return failures == 0 ? 0 : 1;
+}
