@@ -316,25 +316,27 @@ static_assert(GroupsFillWords());
 
 constexpr WideOrders kWide = MakeWideOrders();
 
-// Both halves of a register hold the same 16-byte order.
-struct DoubledOrders {
-  std::array<std::uint8_t, 32> even[2], odd[2], evenInverse[2], oddInverse[2];
+// The 16-byte orders repeated across a wider register, one copy per lane.
+template <std::size_t Copies>
+struct RepeatedOrders {
+  std::array<std::uint8_t, 16 * Copies> even[2], odd[2], evenInverse[2], oddInverse[2];
 };
 
-constexpr DoubledOrders MakeDoubledOrders() {
-  DoubledOrders d{};
+template <std::size_t Copies>
+constexpr RepeatedOrders<Copies> RepeatOrders() {
+  RepeatedOrders<Copies> r{};
   for (int swapped = 0; swapped < 2; ++swapped)
-    for (int half = 0; half < 2; ++half)
-      for (int i = 0; i < 16; ++i) {
-        d.even[swapped][16 * half + i] = kOrders.even[swapped][i];
-        d.odd[swapped][16 * half + i] = kOrders.odd[swapped][i];
-        d.evenInverse[swapped][16 * half + i] = kOrders.evenInverse[swapped][i];
-        d.oddInverse[swapped][16 * half + i] = kOrders.oddInverse[swapped][i];
+    for (std::size_t copy = 0; copy < Copies; ++copy)
+      for (std::size_t i = 0; i < 16; ++i) {
+        r.even[swapped][16 * copy + i] = kOrders.even[swapped][i];
+        r.odd[swapped][16 * copy + i] = kOrders.odd[swapped][i];
+        r.evenInverse[swapped][16 * copy + i] = kOrders.evenInverse[swapped][i];
+        r.oddInverse[swapped][16 * copy + i] = kOrders.oddInverse[swapped][i];
       }
-  return d;
+  return r;
 }
 
-constexpr DoubledOrders kDoubled = MakeDoubledOrders();
+constexpr RepeatedOrders<2> kDoubled = RepeatOrders<2>();
 
 RASTIK_AVX2 inline __m256i Load32(const void* p) {
   return _mm256_loadu_si256(static_cast<const __m256i*>(p));
@@ -435,7 +437,6 @@ RASTIK_AVX2 void Encode4Avx2(Tiles<const std::uint8_t> t, std::uint8_t* bytes) {
 struct PermuteOrders {
   std::array<std::uint8_t, 64> decode[2];  // [swapped]: two pieces -> two even rows, two odd rows
   std::array<std::uint8_t, 64> encode[2];  // the inverse
-  std::array<std::uint8_t, 64> even[2], odd[2], evenInverse[2], oddInverse[2];  // four times over
 };
 
 constexpr PermuteOrders MakePermuteOrders() {
@@ -450,18 +451,12 @@ constexpr PermuteOrders MakePermuteOrders() {
         p.encode[swapped][even] = static_cast<std::uint8_t>(16 * piece + c);
         p.encode[swapped][odd] = static_cast<std::uint8_t>(32 + 16 * piece + c);
       }
-    for (int quarter = 0; quarter < 4; ++quarter)
-      for (int i = 0; i < 16; ++i) {
-        p.even[swapped][16 * quarter + i] = kOrders.even[swapped][i];
-        p.odd[swapped][16 * quarter + i] = kOrders.odd[swapped][i];
-        p.evenInverse[swapped][16 * quarter + i] = kOrders.evenInverse[swapped][i];
-        p.oddInverse[swapped][16 * quarter + i] = kOrders.oddInverse[swapped][i];
-      }
   }
   return p;
 }
 
 constexpr PermuteOrders kPermute = MakePermuteOrders();
+constexpr RepeatedOrders<4> kQuadrupled = RepeatOrders<4>();
 
 // The odd walk row shows, in each column, the other nibble of the byte the
 // even row shows four columns away (the other half of the same 8 bytes).
@@ -532,8 +527,8 @@ RASTIK_AVX512 void Decode4Avx512(const std::uint8_t* bytes, Tiles<std::uint8_t> 
   const __m512i highToLow = Load64(kNibbleFields.highToLow.data());
   for (std::int32_t pair = 0; pair < t.pairs; ++pair) {
     const PairRows rows = RowsOfPair(pair);
-    const __m512i even = Load64(kPermute.even[rows.swapped].data());
-    const __m512i odd = Load64(kPermute.odd[rows.swapped].data());
+    const __m512i even = Load64(kQuadrupled.even[rows.swapped].data());
+    const __m512i odd = Load64(kQuadrupled.odd[rows.swapped].data());
     std::uint8_t* evenRow = t.Row(rows.even);
     std::uint8_t* oddRow = t.Row(rows.odd);
     std::int32_t g = 0;
@@ -574,8 +569,8 @@ RASTIK_AVX512 void Encode4Avx512(Tiles<const std::uint8_t> t, std::uint8_t* byte
   const __m512i lowToHigh = Load64(kNibbleFields.lowToHigh.data());
   for (std::int32_t pair = 0; pair < t.pairs; ++pair) {
     const PairRows rows = RowsOfPair(pair);
-    const __m512i even = Load64(kPermute.evenInverse[rows.swapped].data());
-    const __m512i odd = Load64(kPermute.oddInverse[rows.swapped].data());
+    const __m512i even = Load64(kQuadrupled.evenInverse[rows.swapped].data());
+    const __m512i odd = Load64(kQuadrupled.oddInverse[rows.swapped].data());
     const std::uint8_t* evenRow = t.Row(rows.even);
     const std::uint8_t* oddRow = t.Row(rows.odd);
     std::int32_t g = 0;
