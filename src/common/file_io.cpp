@@ -130,6 +130,23 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::int64_t ma
   return bytes;
 }
 
+namespace {
+
+// The temporary file is named after the target, cut short where the
+// folder's limit on a name would otherwise refuse it: a target whose name is
+// close to the limit must still be saveable.
+std::string TempStem(const std::string& dir, const std::string& name) {
+  constexpr std::size_t kDotAndSuffix = 1 + 7;  // "." before, ".XXXXXX" after
+  long limit = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = 255;
+  std::size_t room = static_cast<std::size_t>(limit) > kDotAndSuffix + 1
+                         ? static_cast<std::size_t>(limit) - kDotAndSuffix
+                         : 1;
+  return name.size() <= room ? name : name.substr(0, room);
+}
+
+}  // namespace
+
 SafeFileWriter::SafeFileWriter(const std::string& path) : target_(ResolveTarget(path)) {
   struct stat st{};
   bool exists = ::stat(target_.c_str(), &st) == 0;
@@ -138,7 +155,7 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : target_(ResolveTarget(
 
   std::filesystem::path p(target_);
   std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-  std::string pattern = dir + "/." + p.filename().string() + ".XXXXXX";
+  std::string pattern = dir + "/." + TempStem(dir, p.filename().string()) + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);

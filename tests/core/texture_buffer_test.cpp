@@ -173,5 +173,20 @@ TEST(TextureBuffer, SaveKeepsTheModeOfTheFileItReplaces) {
   EXPECT_EQ(ReadBytes(target), (std::vector<std::uint8_t>{5, 6}));
 }
 
+// A name at the folder's limit leaves no room for a longer temporary name;
+// saving must work all the same, and replace the file in place.
+TEST(TextureBuffer, SavesUnderANameAtTheLengthLimit) {
+  TempDir dir;
+  long limit = ::pathconf(dir.Path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(limit, 8);
+  std::string target = dir.File(std::string(static_cast<std::size_t>(limit) - 4, 'n') + ".txd");
+  WriteBytes(target, {1, 2, 3});
+  Make({7, 8}).SaveToFile(target);
+  EXPECT_EQ(ReadBytes(target), (std::vector<std::uint8_t>{7, 8}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 }  // namespace
 }  // namespace rastik
