@@ -75,13 +75,22 @@ void TMainForm::MoveDownActionExecute() {
 void TMainForm::RemoveActionExecute() {
   TreeEntry* node = tree_->Selected();
   TreeEntry* next = nullptr;
+  std::exception_ptr failure;
   if (node) {
     next = tree_->Next(node);
     if (!next) next = tree_->Previous(node);
-    tree_->Delete(node);
+    // The last showing of the entry may fail (a size the surface cannot
+    // take); the entry is gone all the same, so the delete goes on to its
+    // end and the error is told once, after it.
+    try {
+      tree_->Delete(node);
+    } catch (...) {
+      failure = std::current_exception();
+    }
   }
   TreeChange(nullptr);
   if (next) tree_->Select(next);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TMainForm::ClearActionExecute() {

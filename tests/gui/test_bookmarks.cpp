@@ -1,8 +1,12 @@
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include "app/bookmark_tree.h"
 #include "app/picture_area.h"
 #include "bookmarks/bookmark_file.h"
+#include "common/error.h"
+#include "dialogs/goto_dialog.h"
 #include "gui_fixture.h"
 
 using namespace rastik;
@@ -78,6 +82,8 @@ class TestBookmarks : public QObject {
   void nameMemoryAndNonAsciiNames();
   void saveErrorsKeepTheOldFile();
   void windowGoesWithItsBookmarks();
+  void deleteABookmarkThatCannotBeShown_data();
+  void deleteABookmarkThatCannotBeShown();
 };
 
 void TestBookmarks::addOnAnEmptyList() {
@@ -395,6 +401,67 @@ void TestBookmarks::windowGoesWithItsBookmarks() {
   f.windows.gotoDialog.reset();
   f.windows.form.reset();
   QVERIFY(tree.isNull());
+}
+
+void TestBookmarks::deleteABookmarkThatCannotBeShown_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<bool>("neighbour");
+  QTest::newRow("added after Go to") << "goto" << false;
+  QTest::newRow("first of a list file") << "file" << false;
+  QTest::newRow("first of a list file, one after it") << "file" << true;
+}
+
+// A bookmark whose size the surface cannot take fails each time it is
+// applied, also the last time, as Delete takes it away. The delete still
+// completes: one error box, the entry gone, nothing left pointing at it.
+void TestBookmarks::deleteABookmarkThatCannotBeShown() {
+  QFETCH(QString, how);
+  QFETCH(bool, neighbour);
+  GuiFixture f;
+  f.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+  const QString outOfMemory = ErrorBoxText(kOutOfMemory);
+  if (how == "goto") {
+    QTimer::singleShot(0, [&] {
+      TGotoDialog& d = *f.form.GotoDialog();
+      d.WidthEdit->setText("65536");
+      d.HeightEdit->setText("65536");
+      d.OkButton->click();
+    });
+    f.Trigger("GotoAction");
+    f.Trigger("AddAction");
+    QCOMPARE(f.prompts.errors, QStringList({outOfMemory, outOfMemory}));
+  } else {
+    std::vector<TBookmarkNode> list{TBookmarkNode("Huge", 0, 2147483647, 1, 8)};
+    if (neighbour) list.emplace_back("Small", 64, 16, 4, 8);
+    const std::vector<std::uint8_t> bytes = BookmarkListBytes(list);
+    WriteFile(f.File("huge.bml"), QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    f.prompts.ChooseFile(f.File("huge.bml"));
+    f.Trigger("OpenAction");
+    QCOMPARE(f.prompts.messages, QStringList({"Cannot open \"" + f.File("huge.bml") + "\""}));
+    QVERIFY(f.prompts.errors.isEmpty());
+  }
+  f.prompts.errors.clear();
+
+  f.Trigger("RemoveAction");
+  QCOMPARE(f.prompts.errors, QStringList({outOfMemory}));
+  QCOMPARE(f.form.Tree()->Count(), neighbour ? 1 : 0);
+  QCOMPARE(f.form.ClickedNode, f.form.Tree()->Selected());
+  if (neighbour) {
+    QCOMPARE(SelectedName(f), QString("Small"));
+    QCOMPARE(f.state.View, (ViewState{64, 16, 4, 8}));
+  }
+
+  // Every other command works on from here, with no error of its own.
+  f.prompts.errors.clear();
+  QTest::mouseDClick(f.form.Tree()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  f.form.TreeDblClick();
+  for (const char* action : {"UpdateAction", "MoveUpAction", "MoveDownAction"}) f.Trigger(action);
+  SetView(f, {0, 16, 4, 8}, 1);
+  for (const char* action : {"AddAction", "MoveUpAction", "RemoveAction", "ClearAction"}) f.Trigger(action);
+  QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join("; ")));
+  QCOMPARE(f.form.Tree()->Count(), 0);
+  QVERIFY(!f.form.ClickedNode);
 }
 
 QTEST_MAIN(TestBookmarks)
