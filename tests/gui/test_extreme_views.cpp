@@ -123,14 +123,7 @@ void TestExtremeViews::everyCommand() {
   const ViewState view{offset.toInt(), width.toInt(), height.toInt(), bpp};
 
   // Go to.
-  QTimer::singleShot(0, [&] {
-    TGotoDialog& d = *f.form.GotoDialog();
-    d.GotoEdit->setText(offset);
-    d.WidthEdit->setText(width);
-    d.HeightEdit->setText(height);
-    (bpp == 4 ? d.Radio4 : d.Radio8)->setChecked(true);
-    d.OkButton->click();
-  });
+  f.prompts.AnswerOptions({{offset, width, height, bpp}});
   f.Trigger("GotoAction");
   QCOMPARE(f.state.View, view);
   QCOMPARE(Take(f).errors, Maybe(sizeError));
@@ -175,7 +168,7 @@ void TestExtremeViews::everyCommand() {
   // when its list file is opened.
   f.Trigger("AddAction");
   QCOMPARE(Take(f).errors, Maybe(sizeError));
-  const TBookmarkNode& b = *f.form.Tree()->First()->bookmark;
+  const TBookmarkNode& b = f.form.Bookmarks().Bookmarks().front();
   QCOMPARE((ViewState{b.Offset, b.Width, b.Height, b.Bpp}), view);
   f.form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&f.form));
@@ -189,7 +182,7 @@ void TestExtremeViews::everyCommand() {
   const Shown opened = Take(f);
   QCOMPARE(opened.errors, QStringList());
   QCOMPARE(opened.messages, Maybe(sizeError.isEmpty() ? QString() : "Cannot open \"" + f.File("list.bml") + "\""));
-  QCOMPARE(f.form.Tree()->Count(), 1);
+  QCOMPARE(f.form.Bookmarks().Count(), 1);
   QCOMPARE(f.state.View, view);
   f.form.RenderView();
   QCOMPARE(f.form.Image()->Picture().Height(), f.state.Surface.Height());
