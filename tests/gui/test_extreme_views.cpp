@@ -144,13 +144,16 @@ void TestExtremeViews::everyCommand() {
   QCOMPARE(f.state.PaletteOffset, 0);
   QCOMPARE(Take(f).errors, QStringList());
 
-  // Open BMP: a failure leaves the archive and the palette as they were.
+  // Open BMP: a failure leaves the archive, the palette and the pixels as
+  // they were (the picture must not stay on a surface the archive lacks).
   const QByteArray before = f.Archive();
   const Palette palette = f.state.Surface.ColourTable();
+  const std::vector<std::uint8_t> pixels = f.state.Surface.BmpFileBytes();
   f.prompts.ChooseFile(f.File("in.bmp"));
   f.Trigger("OpenBMP");
   QCOMPARE(Take(f).errors, Maybe(openBmpError));
   QCOMPARE(f.state.Surface.ColourTable(), palette);
+  if (!openBmpError.isEmpty()) QVERIFY(f.state.Surface.BmpFileBytes() == pixels);
   if (!openBmpError.isEmpty() || view.offset < 0 || view.width <= 0 || view.height <= 0)
     QCOMPARE(f.Archive(), before);
 
