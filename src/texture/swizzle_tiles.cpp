@@ -93,10 +93,11 @@ constexpr PairRows RowsOfPair(std::int32_t pair) {
   return {y, y + 2, (band & 1) != 0};
 }
 
-// The shape every kernel walks: `pairs` buffer row pairs of `groups` pieces.
+// The shape every kernel walks: `pairs` buffer row pairs of `pieces` pieces.
+// A piece is 32 entries of a row pair: 16 columns of two picture rows.
 template <typename Byte>
 struct Tiles {
-  std::int32_t groups;
+  std::int32_t pieces;
   std::int32_t pairs;
   Byte* top;
   std::ptrdiff_t stride;
@@ -113,7 +114,7 @@ void Decode8Scalar(const std::uint8_t* bytes, Tiles<std::uint8_t> t) {
     const Order& odd = kOrders.odd[rows.swapped];
     std::uint8_t* evenRow = t.Row(rows.even);
     std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t g = 0; g < t.groups; ++g, bytes += 32, evenRow += 16, oddRow += 16) {
+    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 32, evenRow += 16, oddRow += 16) {
       for (int c = 0; c < 16; ++c) {
         evenRow[c] = bytes[2 * even[c]];
         oddRow[c] = bytes[2 * odd[c] + 1];
@@ -129,7 +130,7 @@ void Decode4Scalar(const std::uint8_t* bytes, Tiles<std::uint8_t> t) {
     const Order& odd = kOrders.odd[rows.swapped];
     std::uint8_t* evenRow = t.Row(rows.even);
     std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t g = 0; g < t.groups; ++g, bytes += 16, evenRow += 16, oddRow += 16) {
+    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 16, evenRow += 16, oddRow += 16) {
       for (int c = 0; c < 16; ++c) {
         evenRow[c] = bytes[even[c]] & 0x0F;
         oddRow[c] = bytes[odd[c]] >> 4;
@@ -145,7 +146,7 @@ void Encode8Scalar(Tiles<const std::uint8_t> t, std::uint8_t* bytes) {
     const Order& odd = kOrders.oddInverse[rows.swapped];
     const std::uint8_t* evenRow = t.Row(rows.even);
     const std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t g = 0; g < t.groups; ++g, bytes += 32, evenRow += 16, oddRow += 16) {
+    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 32, evenRow += 16, oddRow += 16) {
       for (int k = 0; k < 16; ++k) {
         bytes[2 * k] = evenRow[even[k]];
         bytes[2 * k + 1] = oddRow[odd[k]];
@@ -161,7 +162,7 @@ void Encode4Scalar(Tiles<const std::uint8_t> t, std::uint8_t* bytes) {
     const Order& odd = kOrders.oddInverse[rows.swapped];
     const std::uint8_t* evenRow = t.Row(rows.even);
     const std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t g = 0; g < t.groups; ++g, bytes += 16, evenRow += 16, oddRow += 16) {
+    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 16, evenRow += 16, oddRow += 16) {
       for (int k = 0; k < 16; ++k)
         bytes[k] = static_cast<std::uint8_t>(evenRow[even[k]] | (oddRow[odd[k]] << 4));
     }
@@ -203,7 +204,7 @@ RASTIK_SSSE3 void Decode8Ssse3(const std::uint8_t* bytes, Tiles<std::uint8_t> t)
     const __m128i odd = Load16(kOrders.odd[rows.swapped].data());
     std::uint8_t* evenRow = t.Row(rows.even);
     std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t g = 0; g < t.groups; ++g, bytes += 32, evenRow += 16, oddRow += 16) {
+    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 32, evenRow += 16, oddRow += 16) {
       const __m128i a = Load16(bytes);
       const __m128i b = Load16(bytes + 16);
       const __m128i evens = _mm_packus_epi16(_mm_and_si128(a, lowBytes), _mm_and_si128(b, lowBytes));
@@ -221,7 +222,7 @@ RASTIK_SSSE3 void Decode4Ssse3(const std::uint8_t* bytes, Tiles<std::uint8_t> t)
     const __m128i odd = Load16(kOrders.odd[rows.swapped].data());
     std::uint8_t* evenRow = t.Row(rows.even);
     std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t g = 0; g < t.groups; ++g, bytes += 16, evenRow += 16, oddRow += 16)
+    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 16, evenRow += 16, oddRow += 16)
       Decode4Piece(bytes, even, odd, evenRow, oddRow);
   }
 }
@@ -233,7 +234,7 @@ RASTIK_SSSE3 void Encode8Ssse3(Tiles<const std::uint8_t> t, std::uint8_t* bytes)
     const __m128i odd = Load16(kOrders.oddInverse[rows.swapped].data());
     const std::uint8_t* evenRow = t.Row(rows.even);
     const std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t g = 0; g < t.groups; ++g, bytes += 32, evenRow += 16, oddRow += 16) {
+    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 32, evenRow += 16, oddRow += 16) {
       const __m128i evens = _mm_shuffle_epi8(Load16(evenRow), even);
       const __m128i odds = _mm_shuffle_epi8(Load16(oddRow), odd);
       Store16(bytes, _mm_unpacklo_epi8(evens, odds));
@@ -249,7 +250,7 @@ RASTIK_SSSE3 void Encode4Ssse3(Tiles<const std::uint8_t> t, std::uint8_t* bytes)
     const __m128i odd = Load16(kOrders.oddInverse[rows.swapped].data());
     const std::uint8_t* evenRow = t.Row(rows.even);
     const std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t g = 0; g < t.groups; ++g, bytes += 16, evenRow += 16, oddRow += 16)
+    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 16, evenRow += 16, oddRow += 16)
       Encode4Piece(evenRow, oddRow, even, odd, bytes);
   }
 }
@@ -357,14 +358,14 @@ RASTIK_AVX2 void Decode8Avx2(const std::uint8_t* bytes, Tiles<std::uint8_t> t) {
     const __m256i gather = Load32(kWide.gather[rows.swapped].data());
     std::uint8_t* evenRow = t.Row(rows.even);
     std::uint8_t* oddRow = t.Row(rows.odd);
-    std::int32_t g = 0;
-    for (; g + 2 <= t.groups; g += 2, bytes += 64, evenRow += 32, oddRow += 32) {
+    std::int32_t piece = 0;
+    for (; piece + 2 <= t.pieces; piece += 2, bytes += 64, evenRow += 32, oddRow += 32) {
       const __m256i first = SplitPiece(bytes, split, gather);
       const __m256i second = SplitPiece(bytes + 32, split, gather);
       Store32(evenRow, _mm256_permute2x128_si256(first, second, 0x20));
       Store32(oddRow, _mm256_permute2x128_si256(first, second, 0x31));
     }
-    if (g < t.groups) {
+    if (piece < t.pieces) {
       const __m256i last = SplitPiece(bytes, split, gather);
       Store16(evenRow, _mm256_castsi256_si128(last));
       Store16(oddRow, _mm256_extracti128_si256(last, 1));
@@ -382,13 +383,13 @@ RASTIK_AVX2 void Decode4Avx2(const std::uint8_t* bytes, Tiles<std::uint8_t> t) {
     const __m256i odd = Load32(kDoubled.odd[rows.swapped].data());
     std::uint8_t* evenRow = t.Row(rows.even);
     std::uint8_t* oddRow = t.Row(rows.odd);
-    std::int32_t g = 0;
-    for (; g + 2 <= t.groups; g += 2, bytes += 32, evenRow += 32, oddRow += 32) {
+    std::int32_t piece = 0;
+    for (; piece + 2 <= t.pieces; piece += 2, bytes += 32, evenRow += 32, oddRow += 32) {
       const __m256i v = Load32(bytes);
       Store32(evenRow, _mm256_and_si256(_mm256_shuffle_epi8(v, even), nibble));
       Store32(oddRow, _mm256_and_si256(_mm256_srli_epi16(_mm256_shuffle_epi8(v, odd), 4), nibble));
     }
-    if (g < t.groups) {
+    if (piece < t.pieces) {
       Decode4Piece(bytes, _mm256_castsi256_si128(even), _mm256_castsi256_si128(odd), evenRow, oddRow);
       bytes += 16;
     }
@@ -402,7 +403,7 @@ RASTIK_AVX2 void Encode8Avx2(Tiles<const std::uint8_t> t, std::uint8_t* bytes) {
     const __m256i scatter = Load32(kWide.scatter[rows.swapped].data());
     const std::uint8_t* evenRow = t.Row(rows.even);
     const std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t g = 0; g < t.groups; ++g, bytes += 32, evenRow += 16, oddRow += 16) {
+    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 32, evenRow += 16, oddRow += 16) {
       const __m256i both =
           _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(evenRow)), Load16(oddRow), 1);
       Store32(bytes, _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(both, scatter), join));
@@ -418,13 +419,13 @@ RASTIK_AVX2 void Encode4Avx2(Tiles<const std::uint8_t> t, std::uint8_t* bytes) {
     const __m256i odd = Load32(kDoubled.oddInverse[rows.swapped].data());
     const std::uint8_t* evenRow = t.Row(rows.even);
     const std::uint8_t* oddRow = t.Row(rows.odd);
-    std::int32_t g = 0;
-    for (; g + 2 <= t.groups; g += 2, bytes += 32, evenRow += 32, oddRow += 32) {
+    std::int32_t piece = 0;
+    for (; piece + 2 <= t.pieces; piece += 2, bytes += 32, evenRow += 32, oddRow += 32) {
       const __m256i evens = _mm256_shuffle_epi8(Load32(evenRow), even);
       const __m256i odds = _mm256_shuffle_epi8(Load32(oddRow), odd);
       Store32(bytes, _mm256_or_si256(evens, _mm256_and_si256(_mm256_slli_epi16(odds, 4), highNibble)));
     }
-    if (g < t.groups) {
+    if (piece < t.pieces) {
       Encode4Piece(evenRow, oddRow, _mm256_castsi256_si128(even), _mm256_castsi256_si128(odd), bytes);
       bytes += 16;
     }
@@ -500,20 +501,20 @@ RASTIK_AVX512 void Decode8Avx512(const std::uint8_t* bytes, Tiles<std::uint8_t> 
     const __m512i order = Load64(kPermute.decode[rows.swapped].data());
     std::uint8_t* evenRow = t.Row(rows.even);
     std::uint8_t* oddRow = t.Row(rows.odd);
-    std::int32_t g = 0;
+    std::int32_t piece = 0;
     // Four pieces make whole 64-byte rows: the even halves of both, then the odd.
-    for (; g + 4 <= t.groups; g += 4, bytes += 128, evenRow += 64, oddRow += 64) {
+    for (; piece + 4 <= t.pieces; piece += 4, bytes += 128, evenRow += 64, oddRow += 64) {
       const __m512i first = _mm512_permutexvar_epi8(order, Load64(bytes));
       const __m512i second = _mm512_permutexvar_epi8(order, Load64(bytes + 64));
       Store64(evenRow, _mm512_shuffle_i64x2(first, second, _MM_SHUFFLE(1, 0, 1, 0)));
       Store64(oddRow, _mm512_shuffle_i64x2(first, second, _MM_SHUFFLE(3, 2, 3, 2)));
     }
-    for (; g + 2 <= t.groups; g += 2, bytes += 64, evenRow += 32, oddRow += 32) {
+    for (; piece + 2 <= t.pieces; piece += 2, bytes += 64, evenRow += 32, oddRow += 32) {
       const __m512i both = _mm512_permutexvar_epi8(order, Load64(bytes));
       Store32(evenRow, _mm512_castsi512_si256(both));
       Store32(oddRow, _mm512_extracti64x4_epi64(both, 1));
     }
-    if (g < t.groups) {
+    if (piece < t.pieces) {
       const __m256i last = SplitPiece(bytes, split, Load32(kWide.gather[rows.swapped].data()));
       Store16(evenRow, _mm256_castsi256_si128(last));
       Store16(oddRow, _mm256_extracti128_si256(last, 1));
@@ -531,13 +532,13 @@ RASTIK_AVX512 void Decode4Avx512(const std::uint8_t* bytes, Tiles<std::uint8_t> 
     const __m512i odd = Load64(kQuadrupled.odd[rows.swapped].data());
     std::uint8_t* evenRow = t.Row(rows.even);
     std::uint8_t* oddRow = t.Row(rows.odd);
-    std::int32_t g = 0;
-    for (; g + 4 <= t.groups; g += 4, bytes += 64, evenRow += 64, oddRow += 64) {
+    std::int32_t piece = 0;
+    for (; piece + 4 <= t.pieces; piece += 4, bytes += 64, evenRow += 64, oddRow += 64) {
       const __m512i shown = _mm512_shuffle_epi8(Load64(bytes), even);
       Store64(evenRow, _mm512_and_si512(shown, nibble));
       Store64(oddRow, _mm512_and_si512(_mm512_multishift_epi64_epi8(highToLow, shown), nibble));
     }
-    for (; g < t.groups; ++g, bytes += 16, evenRow += 16, oddRow += 16)
+    for (; piece < t.pieces; ++piece, bytes += 16, evenRow += 16, oddRow += 16)
       Decode4Piece(bytes, _mm512_castsi512_si128(even), _mm512_castsi512_si128(odd), evenRow, oddRow);
   }
 }
@@ -549,12 +550,12 @@ RASTIK_AVX512 void Encode8Avx512(Tiles<const std::uint8_t> t, std::uint8_t* byte
     const __m512i order = Load64(kPermute.encode[rows.swapped].data());
     const std::uint8_t* evenRow = t.Row(rows.even);
     const std::uint8_t* oddRow = t.Row(rows.odd);
-    std::int32_t g = 0;
-    for (; g + 2 <= t.groups; g += 2, bytes += 64, evenRow += 32, oddRow += 32) {
+    std::int32_t piece = 0;
+    for (; piece + 2 <= t.pieces; piece += 2, bytes += 64, evenRow += 32, oddRow += 32) {
       const __m512i both = _mm512_inserti64x4(_mm512_castsi256_si512(Load32(evenRow)), Load32(oddRow), 1);
       Store64(bytes, _mm512_permutexvar_epi8(order, both));
     }
-    if (g < t.groups) {
+    if (piece < t.pieces) {
       const __m256i both =
           _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(evenRow)), Load16(oddRow), 1);
       const __m256i scatter = Load32(kWide.scatter[rows.swapped].data());
@@ -573,14 +574,14 @@ RASTIK_AVX512 void Encode4Avx512(Tiles<const std::uint8_t> t, std::uint8_t* byte
     const __m512i odd = Load64(kQuadrupled.oddInverse[rows.swapped].data());
     const std::uint8_t* evenRow = t.Row(rows.even);
     const std::uint8_t* oddRow = t.Row(rows.odd);
-    std::int32_t g = 0;
-    for (; g + 4 <= t.groups; g += 4, bytes += 64, evenRow += 64, oddRow += 64) {
+    std::int32_t piece = 0;
+    for (; piece + 4 <= t.pieces; piece += 4, bytes += 64, evenRow += 64, oddRow += 64) {
       // Each even pixel with its odd partner's low nibble above it, then in byte order.
       const __m512i odds = _mm512_multishift_epi64_epi8(lowToHigh, Load64(oddRow));
       const __m512i pairs = _mm512_ternarylogic_epi32(Load64(evenRow), odds, highNibble, 0xF8);
       Store64(bytes, _mm512_shuffle_epi8(pairs, even));
     }
-    for (; g < t.groups; ++g, bytes += 16, evenRow += 16, oddRow += 16)
+    for (; piece < t.pieces; ++piece, bytes += 16, evenRow += 16, oddRow += 16)
       Encode4Piece(evenRow, oddRow, _mm512_castsi512_si128(even), _mm512_castsi512_si128(odd), bytes);
   }
 }
