@@ -30,7 +30,8 @@ void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w,
 // How decode and encode walk the picture. kBest uses the tiles where they
 // apply, with the widest byte shuffles the processor runs (AVX-512 here
 // means its byte permutation, VBMI, too); the others exist so that tests can
-// hold each path against the plain walk.
+// hold each path against the plain walk. The x86 paths exist only in a
+// build for x86.
 enum class CodecPath { kBest, kPerPixel, kScalarTiles, kSsse3Tiles, kAvx2Tiles, kAvx512Tiles };
 
 // The path decode and encode take from now on (kBest at start). A path the

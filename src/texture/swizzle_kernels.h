@@ -1,0 +1,54 @@
+#pragma once
+
+// What the tile kernels share: the shape they walk and the set of four
+// kernels that makes a codec path. The scalar
+// kernels live in swizzle_tiles.cpp, the x86 ones in swizzle_tiles_x86.cpp.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "texture/swizzle_tiles.h"
+
+namespace rastik::swizzle {
+
+// Buffer row pair k holds walk rows 2k and 2k + 1. Through the row step,
+// walk rows y, y + 1 of a band of four fill picture rows y, y + 2 and walk
+// rows y + 2, y + 3 fill picture rows y + 1, y + 3.
+struct PairRows {
+  std::int32_t even;  // picture row of the even walk row
+  std::int32_t odd;   // picture row of the odd walk row
+  bool swapped;       // walk rows 4 to 7 of a band of eight
+};
+
+constexpr PairRows RowsOfPair(std::int32_t pair) {
+  const std::int32_t band = pair >> 1;
+  const std::int32_t y = 4 * band + (pair & 1);
+  return {y, y + 2, (band & 1) != 0};
+}
+
+// The shape every kernel walks: `pairs` buffer row pairs of `pieces` pieces.
+// A piece is 32 entries of a row pair: 16 columns of two picture rows.
+template <typename Pixel>
+struct Tiles {
+  std::int32_t pieces;
+  std::int32_t pairs;
+  Pixel* top;
+  std::ptrdiff_t stride;
+  Pixel* Row(std::int32_t y) const { return top + y * stride; }
+};
+
+using DecodeKernel = void (*)(const std::uint8_t*, Tiles<std::uint8_t>);
+using EncodeKernel = void (*)(Tiles<const std::uint8_t>, std::uint8_t*);
+
+// The kernels of one codec path.
+struct TileKernels {
+  DecodeKernel decode8, decode4;
+  EncodeKernel encode8, encode4;
+};
+
+#ifdef RASTIK_X86_KERNELS
+// The kernels of an x86 path, or null where the processor cannot run it.
+const TileKernels* X86Kernels(CodecPath path);
+#endif
+
+}  // namespace rastik::swizzle
