@@ -8,76 +8,50 @@
 namespace rastik {
 namespace {
 
-using swizzle::PairRows;
-using swizzle::RowsOfPair;
-using swizzle::Order;
+using swizzle::ForEachPiece;
 using swizzle::kOrders;
 using swizzle::TileKernels;
 using swizzle::Tiles;
 
-void Decode8Scalar(const std::uint8_t* bytes, Tiles<std::uint8_t> t) {
-  for (std::int32_t pair = 0; pair < t.pairs; ++pair) {
-    const PairRows rows = RowsOfPair(pair);
-    const Order& even = kOrders.even[rows.swapped];
-    const Order& odd = kOrders.odd[rows.swapped];
-    std::uint8_t* evenRow = t.Row(rows.even);
-    std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 32, evenRow += 16, oddRow += 16) {
+// A piece at 8 bits is 32 bytes, one entry each; at 4 bits 16 bytes, with
+// entry 2k in the low and entry 2k + 1 in the high nibble of byte k.
+template <bool FourBit>
+void DecodeScalar(const std::uint8_t* bytes, Tiles<std::uint8_t> t) {
+  ForEachPiece<FourBit ? 16 : 32, 1>(bytes, t, [](bool swapped) {
+    return [&even = kOrders.even[swapped], &odd = kOrders.odd[swapped]](auto, auto in, auto evenRow,
+                                                                        auto oddRow) {
       for (int c = 0; c < 16; ++c) {
-        evenRow[c] = bytes[2 * even[c]];
-        oddRow[c] = bytes[2 * odd[c] + 1];
+        if constexpr (FourBit) {
+          evenRow[c] = in[even[c]] & 0x0F;
+          oddRow[c] = in[odd[c]] >> 4;
+        } else {
+          evenRow[c] = in[2 * even[c]];
+          oddRow[c] = in[2 * odd[c] + 1];
+        }
       }
-    }
-  }
+    };
+  });
 }
 
-void Decode4Scalar(const std::uint8_t* bytes, Tiles<std::uint8_t> t) {
-  for (std::int32_t pair = 0; pair < t.pairs; ++pair) {
-    const PairRows rows = RowsOfPair(pair);
-    const Order& even = kOrders.even[rows.swapped];
-    const Order& odd = kOrders.odd[rows.swapped];
-    std::uint8_t* evenRow = t.Row(rows.even);
-    std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 16, evenRow += 16, oddRow += 16) {
-      for (int c = 0; c < 16; ++c) {
-        evenRow[c] = bytes[even[c]] & 0x0F;
-        oddRow[c] = bytes[odd[c]] >> 4;
-      }
-    }
-  }
-}
-
-void Encode8Scalar(Tiles<const std::uint8_t> t, std::uint8_t* bytes) {
-  for (std::int32_t pair = 0; pair < t.pairs; ++pair) {
-    const PairRows rows = RowsOfPair(pair);
-    const Order& even = kOrders.evenInverse[rows.swapped];
-    const Order& odd = kOrders.oddInverse[rows.swapped];
-    const std::uint8_t* evenRow = t.Row(rows.even);
-    const std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 32, evenRow += 16, oddRow += 16) {
+template <bool FourBit>
+void EncodeScalar(Tiles<const std::uint8_t> t, std::uint8_t* bytes) {
+  ForEachPiece<FourBit ? 16 : 32, 1>(bytes, t, [](bool swapped) {
+    return [&even = kOrders.evenInverse[swapped], &odd = kOrders.oddInverse[swapped]](
+               auto, auto out, auto evenRow, auto oddRow) {
       for (int k = 0; k < 16; ++k) {
-        bytes[2 * k] = evenRow[even[k]];
-        bytes[2 * k + 1] = oddRow[odd[k]];
+        if constexpr (FourBit) {
+          out[k] = static_cast<std::uint8_t>(evenRow[even[k]] | (oddRow[odd[k]] << 4));
+        } else {
+          out[2 * k] = evenRow[even[k]];
+          out[2 * k + 1] = oddRow[odd[k]];
+        }
       }
-    }
-  }
+    };
+  });
 }
 
-void Encode4Scalar(Tiles<const std::uint8_t> t, std::uint8_t* bytes) {
-  for (std::int32_t pair = 0; pair < t.pairs; ++pair) {
-    const PairRows rows = RowsOfPair(pair);
-    const Order& even = kOrders.evenInverse[rows.swapped];
-    const Order& odd = kOrders.oddInverse[rows.swapped];
-    const std::uint8_t* evenRow = t.Row(rows.even);
-    const std::uint8_t* oddRow = t.Row(rows.odd);
-    for (std::int32_t piece = 0; piece < t.pieces; ++piece, bytes += 16, evenRow += 16, oddRow += 16) {
-      for (int k = 0; k < 16; ++k)
-        bytes[k] = static_cast<std::uint8_t>(evenRow[even[k]] | (oddRow[odd[k]] << 4));
-    }
-  }
-}
-
-constexpr TileKernels kScalar{Decode8Scalar, Decode4Scalar, Encode8Scalar, Encode4Scalar};
+constexpr TileKernels kScalar{DecodeScalar<false>, DecodeScalar<true>, EncodeScalar<false>,
+                              EncodeScalar<true>};
 
 // The kernels of a tile path, or null where this build or this processor
 // has none.

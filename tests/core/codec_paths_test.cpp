@@ -87,7 +87,7 @@ class CodecPaths : public ::testing::TestWithParam<CodecPath> {
   void TearDown() override { SetCodecPath(CodecPath::kBest); }
 };
 
-const std::int32_t kWidths[] = {16, 32, 48, 64, 80, 144, 1, 2, 8, 15, 17, 24, 33, 100};
+const std::int32_t kWidths[] = {16, 32, 48, 64, 80, 112, 144, 1, 2, 8, 15, 17, 24, 33, 100};
 const std::int32_t kHeights[] = {4, 8, 12, 16, 20, 36, 1, 2, 3, 5, 6, 7, 9};
 
 // Where the texture lies: whole, cut short by the end of the buffer, or
