@@ -77,6 +77,10 @@ CodecPath g_path = CodecPath::kBest;
 
 }  // namespace
 
+bool TilesServe(std::int32_t w, std::int32_t h) {
+  return w > 0 && h > 0 && w % 16 == 0 && h % 4 == 0 && g_path != CodecPath::kPerPixel;
+}
+
 void DecodeTiles(const std::uint8_t* bytes, bool fourBit, std::int32_t w, std::int32_t h, std::uint8_t* top,
                  std::ptrdiff_t stride) {
   const TileKernels& k = KernelsFor(g_path);
@@ -93,8 +97,6 @@ bool CodecPathRuns(CodecPath path) {
   return path == CodecPath::kBest || path == CodecPath::kPerPixel || KernelsOf(path) != nullptr;
 }
 
-void SetCodecPath(CodecPath path) { g_path = path; }
-
-CodecPath ChosenCodecPath() { return g_path; }
+void SetCodecPathForTesting(CodecPath path) { g_path = path; }
 
 }  // namespace rastik
