@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bookmarks/bookmark_file.h"
+#include "main_window_script.h"
 #include "palette/stored_palette.h"
 #include "texture/tdib.h"
 #include "texture/view_state.h"
@@ -132,6 +134,22 @@ Bytes ArchiveWithPalette(std::size_t size, std::size_t at) {
   return archive;
 }
 
+// Steps of the main window fuzzer (main_window_script.h).
+namespace steps {
+using namespace fuzz::script;
+Bytes Action(std::string_view action, std::string_view file = "", std::string_view offset = "0",
+             std::string_view width = "16", std::string_view height = "4", int bpp = 8) {
+  return {IndexOf(kActions, action), file.empty() ? kCancelFile : FileByte(file), IndexOf(kNumbers, offset),
+          IndexOf(kNumbers, width), IndexOf(kNumbers, height), static_cast<std::uint8_t>(bpp == 4)};
+}
+Bytes List(ListEvent event, int row) { return {event, static_cast<std::uint8_t>(row)}; }
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out = Cat(out, p);
+  return out;
+}
+}  // namespace steps
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +213,24 @@ int main(int argc, char** argv) {
                                static_cast<std::uint8_t>(v.height - 1)},
                               Ramp(512, 9))));
   write("fuzz_encode_view", encodes);
+
+  {
+    using namespace steps;
+    write("fuzz_main_window",
+          {// A bookmark the surface cannot take, added and deleted, then the list used on.
+           Join({Action("GotoAction", "", "0", "65536", "65536"), Action("AddAction"), Action("RemoveAction"),
+                 List(kDoubleClick, 0), Action("UpdateAction"), Action("ClearAction")}),
+           // The walkthrough: archive, list, pictures in and out, saves.
+           Join({Action("OpenTXDAction", "demo.txd"), Action("OpenAction", "demo.bml"), List(kClick, 2),
+                 Action("GetPalette", "", "h22C00"), Action("SaveBMP", "out/out.bmp"),
+                 Action("OpenBMP", "out/out.bmp"), List(kClick, 1), Action("OpenTM2Action", "demo.tm2"),
+                 Action("SaveTXDAction", "out/out.txd"), Action("SaveAction", "out/out.bml"),
+                 Action("OpenAction", "out/out.bml"), List(kKey, 0)}),
+           // Lists that are broken or hold what the view cannot show.
+           Join({Action("OpenAction", "huge.bml"), List(kKey, 0), Action("OpenAction", "odd.bml"),
+                 List(kKey, 2), Bytes{kRename, 0, 29}, Action("MoveDownAction"), Action("OpenAction", "cut.bml"),
+                 Action("OpenActAction", "short.act"), Action("OpenTM2Action", "cut.tm2")})});
+  }
 
   return failures == 0 ? 0 : 1;
 }

@@ -62,6 +62,12 @@ class ScriptedPrompts : public Prompts {
   QStringList messages;
   QStringList errors;  // as the error box shows them
 
+  // Forgets the answers no question took.
+  void DropUnused() {
+    files_.clear();
+    answers_.clear();
+    options_.clear();
+  }
   bool Drained() const { return files_.isEmpty() && answers_.isEmpty() && options_.isEmpty(); }
 
  private:

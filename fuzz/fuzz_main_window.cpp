@@ -1,0 +1,253 @@
+// Drives the real main window through sequences of commands, as a user
+// would: any of the actions, clicks, double clicks, renames and keys in the
+// bookmark list, with the answers of the file dialogs, Go to and Get palette
+// taken from the input. Each input runs on a fresh program. After every step
+// the window is checked against itself, and the sanitizers watch every
+// access in between.
+//
+// Files the dialogs can answer with are made once, at start: good and broken
+// archives, bookmark lists, palettes, BMP and TIM2 pictures, a missing file,
+// a folder, and names for the saves (removed before each input).
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/bookmark_list_model.h"
+#include "app/bookmark_tree.h"
+#include "app/main_form.h"
+#include "app/main_window_factory.h"
+#include "app/picture_area.h"
+#include "bookmarks/bookmark_file.h"
+#include "demo/demo_data.h"
+#include "fuzz_input.h"
+#include "main_window_script.h"
+#include "scripted_prompts.h"
+#include "texture/tdib.h"
+#include "tim2_fixture.h"
+
+using namespace rastik;
+using rastik::testing::ScriptedPrompts;
+
+namespace {
+
+QApplication* g_app = nullptr;
+QTemporaryDir* g_dir = nullptr;
+QStringList g_files;            // what a file dialog can answer with
+QStringList g_outputs;          // the names saves write, removed before each input
+std::uint64_t g_steps = 0;
+std::uint64_t g_inputs = 0;
+
+using namespace rastik::fuzz::script;
+
+QString Number(std::uint8_t b) { return kNumbers[b % kNumbers.size()]; }
+
+void Write(const QString& name, const std::vector<std::uint8_t>& bytes) {
+  QFile file(g_dir->filePath(name));
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
+    std::abort();
+}
+
+std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size) {
+  bytes.resize(std::min(bytes.size(), size));
+  return bytes;
+}
+
+std::vector<std::uint8_t> Bml(const std::vector<TBookmarkNode>& list) { return BookmarkListBytes(list); }
+
+std::vector<std::uint8_t> Bmp(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "BMP")) std::abort();
+  return {bytes.begin(), bytes.end()};
+}
+
+void MakeFiles() {
+  const demo::DemoSet demo = demo::MakeDemoSet();
+  Write("demo.txd", demo.txd);
+  Write("empty.txd", {});
+  Write("short.txd", {1, 2, 3});
+
+  Write("demo.bml", demo.bml);
+  Write("huge.bml", Bml({TBookmarkNode("Huge", 0, 2147483647, 1, 8), TBookmarkNode("Small", 64, 16, 4, 8)}));
+  Write("odd.bml", Bml({TBookmarkNode("", -5, 16, 4, 4), TBookmarkNode("zero", 0, 0, 0, 0),
+                        TBookmarkNode("deep", 0x1000, 128, 128, 16), TBookmarkNode("end", 0x3FFF0, 64, 64, 8)}));
+  Write("cut.bml", Cut(demo.bml, demo.bml.size() - 100));
+  Write("magic.bml", Cut({'B', 'M', 'L', 1, 0, 0, 0, 0}, 8));
+  Write("empty.bml", Bml({}));
+
+  Write("demo.act", demo.act);
+  Write("short.act", Cut(demo.act, 10));
+
+  TDIB surface;
+  surface.SetBitCount(8);
+  surface.ChangeWidth(16);
+  surface.ChangeHeight(4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 16; ++x) surface.WritePixel(x, y, std::uint32_t(x * 16 + y));
+  Write("indexed.bmp", surface.BmpFileBytes());
+  QImage rgb(37, 23, QImage::Format_RGB888);
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 0; x < rgb.width(); ++x) rgb.setPixel(x, y, qRgb(x * 7, y * 11, (x ^ y) * 5));
+  Write("rgb.bmp", Bmp(rgb));
+  Write("mono.bmp", Bmp(rgb.convertToFormat(QImage::Format_Mono)));
+  Write("cut.bmp", Cut(surface.BmpFileBytes(), 60));
+  Write("junk.bmp", {'B', 'M', 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0x36, 0, 0, 0});
+
+  Write("demo.tm2", demo.tm2);
+  rastik::testing::Tim2Fixture tim2;
+  tim2.imageType = 5;  // 8 bits, 16 x 4
+  tim2.pixelData.resize(64);
+  for (std::size_t i = 0; i < 64; ++i) tim2.pixelData[i] = std::uint8_t(i * 3);
+  tim2.paletteData.resize(1024);
+  for (std::size_t i = 0; i < 1024; ++i) tim2.paletteData[i] = std::uint8_t(i * 7);
+  Write("eight.tm2", tim2.Bytes());
+  Write("cut.tm2", Cut(demo.tm2, 100));
+  tim2.version = 9;
+  Write("version.tm2", tim2.Bytes());
+
+  QDir(g_dir->path()).mkdir("out");
+  for (const char* name : kFiles) {
+    const QString path = QDir::cleanPath(g_dir->filePath(name));
+    g_files << path;
+    if (QString(name).startsWith("out/")) g_outputs << path;
+  }
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "main window fuzz: %s (after %llu steps)\n", what,
+               static_cast<unsigned long long>(g_steps));
+  std::abort();
+}
+
+// What must hold after any step, whatever failed on the way.
+void Check(TMainForm& form, const AppState& state, qsizetype boxesBefore, const ScriptedPrompts& prompts) {
+  if (prompts.errors.size() + prompts.messages.size() > boxesBefore + 1) Fail("more than one box for one step");
+  BookmarkListModel& list = form.Bookmarks();
+  const QModelIndex clicked = form.ClickedNode;
+  if (clicked.isValid() && !list.Bookmark(clicked)) Fail("ClickedNode is not an entry of the list");
+  const QModelIndex selected = list.Selected();
+  if (selected.isValid() && !list.Bookmark(selected)) Fail("the selection is not an entry of the list");
+  const QModelIndexList shown = list.Selection()->selectedRows();
+  if (shown.size() > 1) Fail("more than one entry selected");
+  if ((shown.isEmpty() ? QModelIndex() : shown.first()) != selected) Fail("the view shows another selection");
+  const bool any = list.Count() > 0;
+  if (form.UpdateAction->isEnabled() != any || form.RemoveAction->isEnabled() != any ||
+      form.ClearAction->isEnabled() != any)
+    Fail("enabled states do not follow the list");
+  if (state.Surface.BitCount() != 8 && !state.Surface.IsEmpty()) Fail("the surface is not 8 bits deep");
+}
+
+// One step: a byte picks what the user does, the next bytes what they
+// answer. False when the step ended the program.
+bool Step(fuzz::FuzzInput& in, TMainForm& form, ScriptedPrompts& prompts) {
+  BookmarkListModel& list = form.Bookmarks();
+  BookmarkTree* tree = form.Tree();
+  const std::uint8_t what = in.TakeByte();
+  const int kind = what % kKinds;
+  if (kind < 17) {
+    // Answers for whatever the action asks; unused ones are dropped after.
+    const std::uint8_t file = in.TakeByte();
+    if (file % 8 == kCancelFile)
+      prompts.ChooseFile(std::nullopt);
+    else
+      prompts.ChooseFile(g_files[file % g_files.size()]);
+    const std::uint8_t a = in.TakeByte(), b = in.TakeByte(), c = in.TakeByte(), d = in.TakeByte();
+    if (d % 16 == 15)
+      prompts.AnswerOptions(std::nullopt);
+    else
+      prompts.AnswerOptions(ScriptedPrompts::Options{Number(a), Number(b), Number(c), d % 2 ? 4 : 8});
+    prompts.Answer(d % 16 == 14 ? std::nullopt : std::optional<QString>(Number(a)));
+    form.Action(kActions[kind])->trigger();
+    return form.isVisible();
+  }
+  const int row = in.TakeByte() % 8;  // rows past the end click empty space
+  const QModelIndex entry = list.Entry(row);
+  const QRect place = entry.isValid() ? tree->visualRect(entry) : QRect(2, tree->viewport()->height() - 4, 2, 2);
+  switch (kind) {
+    case kClick:
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
+      break;
+    case kDoubleClick:
+      QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, place.center());
+      break;
+    case kRightClick:
+      QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, place.center());
+      break;
+    case kRename:
+      list.setData(entry, Number(in.TakeByte()) + QString::fromUtf8("\xE2\x82\xAC\xE6\x97\xA5"), Qt::EditRole);
+      break;
+    case kKey: {
+      static const std::array<int, 8> keys = {Qt::Key_Delete, Qt::Key_Up,   Qt::Key_Down, Qt::Key_Home,
+                                              Qt::Key_End,    Qt::Key_Space, Qt::Key_A,   Qt::Key_Delete};
+      tree->setFocus();
+      QTest::keyClick(tree, Qt::Key(keys[row]));
+      break;
+    }
+    case kCtrlClick:
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, place.center());
+      break;
+    default:  // kDblClickEvent
+      form.TreeDblClick();
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Fontconfig keeps a cache of every font it was asked for, for the life of
+// the process, which the leak check after each input would take for a leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "fuzz_main_window";
+  static char* argv[] = {name, nullptr};
+  g_app = new QApplication(argc, argv);
+  g_dir = new QTemporaryDir();
+  if (!g_dir->isValid()) std::abort();
+  MakeFiles();
+  std::atexit([] {
+    std::fprintf(stderr, "main window fuzz: %llu steps in %llu inputs\n",
+                 static_cast<unsigned long long>(g_steps), static_cast<unsigned long long>(g_inputs));
+    delete g_dir;  // the files made at start go with the run
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kMaxSteps = 64;
+  for (const QString& output : g_outputs) QFile::remove(output);
+  ++g_inputs;
+  fuzz::FuzzInput in(data, size);
+  AppState state;
+  ScriptedPrompts prompts;
+  {
+    MainWindows windows = CreateMainWindows(state, prompts);
+    TMainForm& form = *windows.form;
+    form.show();
+    for (std::size_t step = 0; step < kMaxSteps && !in.Rest().empty(); ++step) {
+      const qsizetype boxes = prompts.errors.size() + prompts.messages.size();
+      const bool running = Step(in, form, prompts);
+      QCoreApplication::processEvents();
+      prompts.DropUnused();
+      Check(form, state, boxes, prompts);
+      ++g_steps;
+      if (!running) break;
+    }
+  }
+  return 0;
+}

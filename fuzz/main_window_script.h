@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// The byte form of the main window fuzzer's input, shared with the seed
+// writer. An input is a sequence of steps; a step is one byte for what the
+// user does, then the bytes of its answers:
+//   an action (kind 0 to 16)   file, a, b, c, d
+//     file: the file a file dialog chooses (kFiles[file % size]), or Cancel
+//           when file % 8 == 7;
+//     a, b, c: Go to's offset, width and height (kNumbers), a is also the
+//           Get palette text; d: odd for 4 bpp, d % 16 == 15 cancels Go to,
+//           d % 16 == 14 cancels Get palette;
+//   a list event (kinds 17 to 23)   row, and for a rename the text (kNumbers).
+namespace rastik::fuzz::script {
+
+inline constexpr std::array<const char*, 17> kActions = {
+    "AddAction",    "UpdateAction",  "OpenAction",    "SaveAction",     "MoveUpAction", "MoveDownAction",
+    "RemoveAction", "ClearAction",   "OpenBMP",       "SaveBMP",        "GotoAction",   "GetPalette",
+    "OpenTXDAction", "SaveTXDAction", "OpenActAction", "FileExitAction", "OpenTM2Action"};
+
+enum ListEvent : std::uint8_t {
+  kClick = 17,
+  kDoubleClick,
+  kRightClick,
+  kRename,      // an accepted in-place edit
+  kKey,         // kKeys[row % 8] pressed in the list
+  kCtrlClick,   // on the selected entry: clears the selection
+  kDblClickEvent,  // the list's double-click event without a mouse
+  kKinds
+};
+
+// Small sizes, the ends of the signed 32-bit range, sizes the surface cannot
+// take, and texts that are not numbers. Sizes between 512 and 65536 are left
+// out: they only make the run slow.
+inline constexpr std::array<const char*, 32> kNumbers = {
+    "0",     "1",      "2",      "3",          "4",           "15",        "16",  "17",
+    "31",    "32",     "64",     "100",        "128",         "255",       "256", "512",
+    "-1",    "-16",    "65536",  "2147483647", "-2147483648", "268435457", "h0",  "h1000",
+    "h6000", "h22C00", "h3FFF0", "h7FFFFFFF",  "hFFFFFFFF",   "",          "abc", "99999999999"};
+
+// Names in the fuzzer's folder: made at start, missing, a folder, or written
+// by the saves (removed before each input).
+inline constexpr std::array<const char*, 26> kFiles = {
+    "demo.txd",  "empty.txd",   "short.txd",   "missing.txd", ".",          "demo.bml",  "huge.bml",
+    "odd.bml",   "cut.bml",     "magic.bml",   "empty.bml",   "demo.act",   "short.act", "indexed.bmp",
+    "rgb.bmp",   "mono.bmp",    "cut.bmp",     "junk.bmp",    "demo.tm2",   "eight.tm2", "cut.tm2",
+    "version.tm2", "out/out.txd", "out/out.bmp", "out/out.bml", "no/such/folder/x.txd"};
+
+inline constexpr std::uint8_t kCancelFile = 7;
+
+template <typename Table>
+constexpr std::uint8_t IndexOf(const Table& table, std::string_view name) {
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table[i] == name) return static_cast<std::uint8_t>(i);
+  return 0xFF;
+}
+
+// The byte that makes a file dialog choose `name`.
+constexpr std::uint8_t FileByte(std::string_view name) {
+  const std::uint8_t i = IndexOf(kFiles, name);
+  for (unsigned v = i; v < 256; v += kFiles.size())
+    if (v % 8 != kCancelFile) return static_cast<std::uint8_t>(v);
+  return i;
+}
+
+}  // namespace rastik::fuzz::script
