@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/file_io.h"
+#include "common/little_endian.h"
 
 namespace rastik {
 namespace {
@@ -22,36 +23,30 @@ constexpr std::size_t kFieldsSize = 16 + kPaletteBytes;  // offset, width, heigh
   throw BookmarkFileError(BookmarkFileFault::kCannotSave, "Cannot save \"" + AbsolutePath(path) + "\"");
 }
 
-std::int32_t GetLE32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
-                                   (static_cast<std::uint32_t>(p[3]) << 24));
-}
+std::int32_t Int32At(const std::uint8_t* p) { return static_cast<std::int32_t>(ReadLE32(p)); }
 
-void PutLE32(std::uint8_t* out, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+void PutInt32(std::uint8_t* out, std::int32_t value) { WriteLE32(out, static_cast<std::uint32_t>(value)); }
 
 std::array<std::uint8_t, kHeaderSize> Header(std::size_t count) {
   std::array<std::uint8_t, kHeaderSize> out{};
   std::copy(std::begin(kMagic), std::end(kMagic), out.begin());
-  PutLE32(out.data() + 4, static_cast<std::int32_t>(count));
+  PutInt32(out.data() + 4, static_cast<std::int32_t>(count));
   return out;
 }
 
 std::array<std::uint8_t, 4> NameLength(const TBookmarkNode& b) {
   std::array<std::uint8_t, 4> out{};
-  PutLE32(out.data(), static_cast<std::int32_t>(b.Name.size()));
+  PutInt32(out.data(), static_cast<std::int32_t>(b.Name.size()));
   return out;
 }
 
 // The part of a record after its name.
 std::array<std::uint8_t, kFieldsSize> Fields(const TBookmarkNode& b) {
   std::array<std::uint8_t, kFieldsSize> out{};
-  PutLE32(out.data(), b.Offset);
-  PutLE32(out.data() + 4, b.Width);
-  PutLE32(out.data() + 8, b.Height);
-  PutLE32(out.data() + 12, b.Bpp);
+  PutInt32(out.data(), b.Offset);
+  PutInt32(out.data() + 4, b.Width);
+  PutInt32(out.data() + 8, b.Height);
+  PutInt32(out.data() + 12, b.Bpp);
   std::copy(b.Palette.begin(), b.Palette.end(), out.begin() + 16);
   return out;
 }
@@ -68,7 +63,7 @@ bool FitsTheFormat(const std::vector<TBookmarkNode>& bookmarks) {
 std::vector<TBookmarkNode> ParseBookmarkList(std::span<const std::uint8_t> file) {
   if (file.size() < kHeaderSize || !std::equal(std::begin(kMagic), std::end(kMagic), file.begin()))
     InvalidFormat();
-  const std::int32_t count = GetLE32(file.data() + 4);
+  const std::int32_t count = Int32At(file.data() + 4);
   if (count < 0 || count > kMaxBookmarks) InvalidFormat();
 
   std::vector<TBookmarkNode> bookmarks;
@@ -79,13 +74,13 @@ std::vector<TBookmarkNode> ParseBookmarkList(std::span<const std::uint8_t> file)
     // Lengths are checked against what is left before anything is made of
     // them, so a lying length costs no memory.
     if (file.size() - at < 4) InvalidFormat();
-    const std::size_t length = static_cast<std::size_t>(std::max(GetLE32(file.data() + at), 0));
+    const std::size_t length = static_cast<std::size_t>(std::max(Int32At(file.data() + at), 0));
     at += 4;
     if (file.size() - at < kFieldsSize || file.size() - at - kFieldsSize < length) InvalidFormat();
     const std::uint8_t* p = file.data() + at;
     TBookmarkNode& b = bookmarks.emplace_back(
-        std::string(reinterpret_cast<const char*>(p), length), GetLE32(p + length),
-        GetLE32(p + length + 4), GetLE32(p + length + 8), GetLE32(p + length + 12));
+        std::string(reinterpret_cast<const char*>(p), length), Int32At(p + length),
+        Int32At(p + length + 4), Int32At(p + length + 8), Int32At(p + length + 12));
     std::copy_n(p + length + 16, kPaletteBytes, b.Palette.begin());
     at += length + kFieldsSize;
   }

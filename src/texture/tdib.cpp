@@ -6,6 +6,7 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
+#include "common/little_endian.h"
 
 namespace rastik {
 namespace {
@@ -28,15 +29,6 @@ void CheckStoreFormat(std::int32_t bitCount, const ChannelFormat& format) {
     default:
       throw Error("Invalid DIB bit count (" + std::to_string(bitCount) + ").");
   }
-}
-
-void PutLE16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
-  out[at] = static_cast<std::uint8_t>(v);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutLE32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
@@ -220,14 +212,14 @@ std::vector<std::uint8_t> TDIB::BmpFileBytes() const {
   }
   out[0] = 'B';
   out[1] = 'M';
-  PutLE32(out, 2, pixelOffset + imageSize);
-  PutLE32(out, 10, pixelOffset);
-  PutLE32(out, 14, 40);
-  PutLE32(out, 18, static_cast<std::uint32_t>(width_));
-  PutLE32(out, 22, static_cast<std::uint32_t>(height_));
-  PutLE16(out, 26, 1);
-  PutLE16(out, 28, static_cast<std::uint16_t>(bitCount_));
-  PutLE32(out, 34, imageSize);
+  WriteLE32(out.data() + 2, pixelOffset + imageSize);
+  WriteLE32(out.data() + 10, pixelOffset);
+  WriteLE32(out.data() + 14, 40);
+  WriteLE32(out.data() + 18, static_cast<std::uint32_t>(width_));
+  WriteLE32(out.data() + 22, static_cast<std::uint32_t>(height_));
+  WriteLE16(out.data() + 26, 1);
+  WriteLE16(out.data() + 28, static_cast<std::uint16_t>(bitCount_));
+  WriteLE32(out.data() + 34, imageSize);
   std::memcpy(out.data() + 54, applied_.data(), 4 * colours);
   std::memcpy(out.data() + pixelOffset, store_.data(), store_.size());
   return out;
