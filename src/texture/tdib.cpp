@@ -12,7 +12,7 @@ namespace rastik {
 namespace {
 
 bool MasksEqual(const ChannelFormat& a, const ChannelFormat& b) {
-  return a.values[0] == b.values[0] && a.values[1] == b.values[1] && a.values[2] == b.values[2];
+  return a.redMask == b.redMask && a.greenMask == b.greenMask && a.blueMask == b.blueMask;
 }
 
 // A store knows these depths; the program itself uses 4 and 8.
@@ -36,14 +36,18 @@ void CheckStoreFormat(std::int32_t bitCount, const ChannelFormat& format) {
 ChannelFormat MakeChannelFormat(std::int32_t red, std::int32_t green, std::int32_t blue) {
   if (red < 1 || red > 8 || green < 1 || green > 8 || blue < 1 || blue > 8)
     throw Error("Invalid DIB pixel format.");
-  ChannelFormat f;
-  f.values = {((1 << red) - 1) << (green + blue),
-              ((1 << green) - 1) << blue,
-              (1 << blue) - 1,
-              red, green, blue,
-              red + green + blue - 8, green + blue - 8, 8 - blue,
-              8 - red, 8 - green, 8 - blue};
-  return f;
+  return {.redMask = ((1 << red) - 1) << (green + blue),
+          .greenMask = ((1 << green) - 1) << blue,
+          .blueMask = (1 << blue) - 1,
+          .redWidth = red,
+          .greenWidth = green,
+          .blueWidth = blue,
+          .redShift = red + green + blue - 8,
+          .greenShift = green + blue - 8,
+          .blueShift = 8 - blue,
+          .redComplement = 8 - red,
+          .greenComplement = 8 - green,
+          .blueComplement = 8 - blue};
 }
 
 TDIB::TDIB()
@@ -58,7 +62,6 @@ void TDIB::MakeEmpty() {
   width_ = height_ = bitCount_ = rowStride_ = 0;
   colourTable_ = GreyRamp();
   applied_ = GreyRamp();
-  paletteChanged_ = true;
 }
 
 void TDIB::SetBitCount(std::int32_t bitCount) {
@@ -111,14 +114,9 @@ void TDIB::Resize(std::int32_t width, std::int32_t height, std::int32_t bitCount
   rowStride_ = static_cast<std::int32_t>(stride);
   storeFormat_ = channelFormat_;
   applied_ = colourTable_;
-  paletteChanged_ = true;
 }
 
-void TDIB::ApplyPalette() {
-  if (colourTable_ == applied_) return;
-  applied_ = colourTable_;
-  paletteChanged_ = true;
-}
+void TDIB::ApplyPalette() { applied_ = colourTable_; }
 
 const std::uint8_t* TDIB::Scanline(std::int32_t row) const {
   if (row < 0 || row >= height_)
@@ -195,7 +193,6 @@ void TDIB::CopySurface(const TDIB& source) {
   rowStride_ = source.rowStride_;
   colourTable_ = source.colourTable_;
   applied_ = source.colourTable_;
-  paletteChanged_ = true;
 }
 
 std::vector<std::uint8_t> TDIB::BmpFileBytes() const {
