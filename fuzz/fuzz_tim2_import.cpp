@@ -61,22 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   surface.ColourTable() = palette;
   surface.ApplyPalette();
 
-  std::variant<Tim2ImportResult, Tim2Refusal> outcome;
+  Tim2ImportResult result;
   try {
-    outcome = ImportTim2File(in.Rest(), buffer, surface, view);
+    result = ImportTim2File(in.Rest(), buffer, surface, view);
   } catch (const Error&) {
-    // A failed import leaves the archive and the surface as they were.
+    // A refusal, or a failed import: either leaves the archive and the
+    // surface as they were.
     if (buffer.Size() != archiveSize || !std::equal(archive.begin(), archive.end(), buffer.Data()))
       std::abort();
     if (surface.ColourTable() != palette || surface.AppliedTable() != palette) std::abort();
     return 0;
   }
-  const auto* result = std::get_if<Tim2ImportResult>(&outcome);
-  if (!result || !result->palettePosition) {
-    if (surface.ColourTable() != palette) std::abort();
-    if (!result && (buffer.Size() != archiveSize || !std::equal(archive.begin(), archive.end(), buffer.Data())))
-      std::abort();
-  }
+  if (!result.palettePosition && surface.ColourTable() != palette) std::abort();
   if (buffer.Size() < archiveSize) std::abort();
   DecodeView(buffer, view, surface);
   return 0;

@@ -9,7 +9,7 @@
 #include <deque>
 
 #include "app/app_state.h"
-#include "app/bookmark_tree.h"
+#include "app/application.h"
 #include "app/main_form.h"
 #include "app/main_window_factory.h"
 #include "app/prompts.h"
@@ -31,6 +31,7 @@ class ListPrompts : public Prompts {
     return true;
   }
   QString InputBox(const QString&, const QString&, const QString& text, int) override { return text; }
+  std::optional<ViewState> ShowOptions(const ViewState&) override { return std::nullopt; }
   void ShowMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
   void ShowError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
 };
@@ -48,7 +49,7 @@ bool Save(QWidget& widget, const QString& path) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName("Rastik");
+  ConfigureApplication();
   const QString out = argc > 1 ? argv[1] : "docs";
   QDir().mkpath(out);
   QTemporaryDir samples;
@@ -68,13 +69,13 @@ int main(int argc, char** argv) {
   run("OpenAction");
   ok &= Save(form, out + "/demo-grid.png");
 
-  form.Tree()->Select(form.Tree()->At(demo::kTowerIndex));
+  form.Bookmarks().Select(form.Bookmarks().Entry(demo::kTowerIndex));
   ok &= Save(form, out + "/demo-tower.png");
   prompts.files = {sample("demo.act")};
   run("OpenActAction");
   ok &= Save(form, out + "/demo-tower-night.png");
 
-  form.Tree()->Select(form.Tree()->At(demo::kBannerIndex));
+  form.Bookmarks().Select(form.Bookmarks().Entry(demo::kBannerIndex));
   prompts.files = {sample("demo.tm2")};
   run("OpenTM2Action");
   ok &= Save(form, out + "/demo-banner-tm2.png");

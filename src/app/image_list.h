@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QIcon>
-#include <QImage>
 #include <QList>
 
 namespace rastik {
@@ -10,10 +9,5 @@ namespace rastik {
 // 0 ruled sheet, 1 open folder, 2 floppy disk, 3 up arrow, 4 down arrow,
 // 5 cross, 6 red square, 7 two green up arrows.
 QList<QIcon> MakeImageList();
-
-// The application's own icon, for the window and the desktop: a block of
-// coloured tiles, two of them trading places as the console's layout does.
-QImage PaintApplicationIcon(int size);
-QIcon ApplicationIcon();
 
 }  // namespace rastik

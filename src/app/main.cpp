@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "app/app_state.h"
-#include "app/image_list.h"
+#include "app/application.h"
 #include "app/main_form.h"
 #include "app/main_window_factory.h"
 #include "app/qt_prompts.h"
@@ -12,13 +12,12 @@ int main(int argc, char** argv) {
   auto state = std::make_unique<rastik::AppState>();
 
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Rastik");
-  QApplication::setApplicationDisplayName("Rastik");
-  QApplication::setWindowIcon(rastik::ApplicationIcon());
+  rastik::ConfigureApplication();
 
   rastik::QtPrompts prompts;
   rastik::MainWindows windows = rastik::CreateMainWindows(*state, prompts);
   prompts.SetParent(windows.form.get());
+  prompts.SetGotoDialog(windows.gotoDialog.get());
   windows.form->show();
   const int result = QApplication::exec();
 

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "app/bookmark_tree.h"
+#include "app/application.h"
 #include "app/image_list.h"
 #include "app/picture_area.h"
 #include "app/prompts.h"
@@ -58,7 +59,7 @@ TMainForm::TMainForm(AppState& state, Prompts& prompts, QWidget* parent)
   SaveBmkDialog = MakeDialog(K::Save, QString(), ".bml", bml, false);
   OpenTM2dialog = MakeDialog(K::Open, "Open TM2", ".tm2", "TIM2 Image (*.tm2)|*.tm2");
 
-  setWindowTitle("Rastik");
+  setWindowTitle(kApplicationTitle);
   setWindowIcon(ApplicationIcon());
   // Fixed single border: minimise and close, no maximise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -72,10 +73,9 @@ TMainForm::TMainForm(AppState& state, Prompts& prompts, QWidget* parent)
   FormCreate();
 }
 
-// The list goes later, with the widget's children, and frees its bookmarks
-// then; by that time this part of the window is gone, so no event of the
-// list may reach it.
-TMainForm::~TMainForm() { DisconnectTree(); }
+// The view goes later, with the widget's children; it lets go of the list
+// here, before the list and its bookmarks go with this window's members.
+TMainForm::~TMainForm() { tree_->SetList(nullptr); }
 
 void TMainForm::CreateLayout() {
   auto* client = new QWidget(this);
@@ -106,7 +106,8 @@ void TMainForm::CreateLayout() {
 
   tree_ = new BookmarkTree(panel_);
   tree_->setObjectName("Tree");
-  tree_->SetImages(imageList_);
+  bookmarks_.SetIcon(imageList_.value(0));  // every entry shows picture 0
+  tree_->SetList(&bookmarks_);
   tree_->setGeometry(1, 1 + kToolBarHeight, kPanelWidth - 2, kPictureSize - 2 - kToolBarHeight);
 
   statusBar_ = new QStatusBar(client);
@@ -123,9 +124,9 @@ void TMainForm::CreateLayout() {
   }
 }
 
-QAction* TMainForm::AddAction(const QString& name, const QString& caption,
-                              const QKeySequence& shortcut, int image, const QString& hint,
-                              void (TMainForm::*handler)()) {
+QAction* TMainForm::MakeAction(const QString& name, const QString& caption,
+                               const QKeySequence& shortcut, int image, const QString& hint,
+                               void (TMainForm::*handler)()) {
   auto* action = new QAction(caption, this);
   action->setObjectName(name);
   action->setShortcut(shortcut);
@@ -133,87 +134,97 @@ QAction* TMainForm::AddAction(const QString& name, const QString& caption,
   if (image >= 0) action->setIcon(imageList_.value(image));
   action->setToolTip(hint);
   action->setProperty("hint", hint);
-  if (handler) connect(action, &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+  if (handler)
+    connect(action, &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
   addAction(action);  // shortcuts act anywhere in the window, the list too
-  actions_ << action;
   return action;
 }
 
 void TMainForm::CreateActions() {
   using F = TMainForm;
   const QKeySequence none;
-  AddAction("AddAction", "Add bookmark", QKeySequence("Ctrl+A"), 0, "Add bookmark", &F::AddActionExecute);
-  AddAction("UpdateAction", "Update bookmark", QKeySequence("F5"), 7, "Update bookmark", &F::UpdateActionExecute);
-  AddAction("OpenAction", "Open bookmark list", QKeySequence("Ctrl+O"), 1, "Open bookmark list", &F::OpenActionExecute);
-  AddAction("SaveAction", "Save bookmark list", QKeySequence("Ctrl+S"), 2, "Save bookmark list\\", &F::SaveActionExecute);
-  AddAction("MoveUpAction", "Move bookmark up", none, 3, "Move bookmark up", &F::MoveUpActionExecute);
-  AddAction("MoveDownAction", "Move bookmark down", none, 4, "Move bookmark down", &F::MoveDownActionExecute);
-  AddAction("RemoveAction", "Delete bookmark", none, 5, "Delete bookmark", &F::RemoveActionExecute);
-  AddAction("ClearAction", "Clear all", none, 6, "Clear all", &F::ClearActionExecute);
-  AddAction("OpenBMP", "Open BMP...", QKeySequence("F3"), -1, QString(), &F::OpenBmpButtonClick);
-  AddAction("SaveBMP", "Save BMP...", none, -1, QString(), &F::SaveBmpButtonClick);
-  AddAction("GotoAction", "Go to...", QKeySequence("Ctrl+G"), -1, QString(), &F::GotoButtonClick);
-  AddAction("GetPalette", "Get palette...", QKeySequence("F8"), -1, QString(), &F::GetPalButtonClick);
-  AddAction("OpenTXDAction", "Open TXD...", none, -1, QString(), &F::OpenButtonClick);
-  AddAction("SaveTXDAction", "Save TXD...", none, -1, QString(), &F::SaveButtonClick);
-  AddAction("OpenActAction", "Open ACT...", none, -1, QString(), &F::OpenActButtonClick);
-  QAction* exit = AddAction("FileExitAction", "E&xit", none, -1, "Exit|Quits the application", nullptr);
-  exit->setToolTip(QString());  // neither part of its hint is shown anywhere
-  connect(exit, &QAction::triggered, this, &QWidget::close);
-  AddAction("OpenTM2Action", "Open TM2...", QKeySequence("Ctrl+T"), -1, QString(), &F::OpenTM2ActionExecute);
-
-  // The category only groups actions; the eight bookmark actions have none.
-  for (qsizetype i = 0; i < actions_.size(); ++i)
-    actions_[i]->setProperty("category", i < 8 ? "" : actions_[i]->objectName() == "FileExitAction" ? "File" : "Buttons");
+  // The category only groups actions: the eight bookmark actions have none,
+  // Exit is "File" and the rest "Buttons".
+  const QString buttons = "Buttons";
+  AddAction = MakeAction("AddAction", "Add bookmark", QKeySequence("Ctrl+A"), 0, "Add bookmark", &F::AddActionExecute);
+  UpdateAction = MakeAction("UpdateAction", "Update bookmark", QKeySequence("F5"), 7, "Update bookmark",
+                            &F::UpdateActionExecute);
+  OpenAction = MakeAction("OpenAction", "Open bookmark list", QKeySequence("Ctrl+O"), 1, "Open bookmark list",
+                          &F::OpenActionExecute);
+  // The hint of Save bookmark list ends in one backslash; it is not a typo.
+  SaveAction = MakeAction("SaveAction", "Save bookmark list", QKeySequence("Ctrl+S"), 2, "Save bookmark list\\",
+                          &F::SaveActionExecute);
+  MoveUpAction = MakeAction("MoveUpAction", "Move bookmark up", none, 3, "Move bookmark up", &F::MoveUpActionExecute);
+  MoveDownAction = MakeAction("MoveDownAction", "Move bookmark down", none, 4, "Move bookmark down",
+                              &F::MoveDownActionExecute);
+  RemoveAction = MakeAction("RemoveAction", "Delete bookmark", none, 5, "Delete bookmark", &F::RemoveActionExecute);
+  ClearAction = MakeAction("ClearAction", "Clear all", none, 6, "Clear all", &F::ClearActionExecute);
+  for (QAction* a : {AddAction, UpdateAction, OpenAction, SaveAction, MoveUpAction, MoveDownAction, RemoveAction,
+                     ClearAction})
+    a->setProperty("category", QString());
+  OpenBMP = MakeAction("OpenBMP", "Open BMP...", QKeySequence("F3"), -1, QString(), &F::OpenBmpButtonClick);
+  SaveBMP = MakeAction("SaveBMP", "Save BMP...", none, -1, QString(), &F::SaveBmpButtonClick);
+  GotoAction = MakeAction("GotoAction", "Go to...", QKeySequence("Ctrl+G"), -1, QString(), &F::GotoButtonClick);
+  GetPalette = MakeAction("GetPalette", "Get palette...", QKeySequence("F8"), -1, QString(), &F::GetPalButtonClick);
+  OpenTXDAction = MakeAction("OpenTXDAction", "Open TXD...", none, -1, QString(), &F::OpenButtonClick);
+  SaveTXDAction = MakeAction("SaveTXDAction", "Save TXD...", none, -1, QString(), &F::SaveButtonClick);
+  OpenActAction = MakeAction("OpenActAction", "Open ACT...", none, -1, QString(), &F::OpenActButtonClick);
+  FileExitAction = MakeAction("FileExitAction", "E&xit", none, -1, "Exit|Quits the application", nullptr);
+  FileExitAction->setToolTip(QString());  // neither part of its hint is shown anywhere
+  connect(FileExitAction, &QAction::triggered, this, &QWidget::close);
+  OpenTM2Action = MakeAction("OpenTM2Action", "Open TM2...", QKeySequence("Ctrl+T"), -1, QString(),
+                             &F::OpenTM2ActionExecute);
+  for (QAction* a : {OpenBMP, SaveBMP, GotoAction, GetPalette, OpenTXDAction, SaveTXDAction, OpenActAction,
+                     OpenTM2Action})
+    a->setProperty("category", buttons);
+  FileExitAction->setProperty("category", QString("File"));
 }
 
 void TMainForm::CreateMenus() {
   QMenu* file = menuBar()->addMenu("File");
   file->setObjectName("File1");
-  file->addAction(Action("OpenTXDAction"));
-  file->addAction(Action("SaveTXDAction"));
+  file->addAction(OpenTXDAction);
+  file->addAction(SaveTXDAction);
   file->addSeparator()->setObjectName("N1");
-  file->addAction(Action("FileExitAction"));
+  file->addAction(FileExitAction);
 
   QMenu* edit = menuBar()->addMenu("Edit");
   edit->setObjectName("Edit1");
-  edit->addAction(Action("GotoAction"));
+  edit->addAction(GotoAction);
   edit->addSeparator()->setObjectName("N3");
-  edit->addAction(Action("OpenActAction"));
-  edit->addAction(Action("GetPalette"));
+  edit->addAction(OpenActAction);
+  edit->addAction(GetPalette);
   edit->addSeparator()->setObjectName("N2");
-  edit->addAction(Action("OpenBMP"));
-  edit->addAction(Action("SaveBMP"));
+  edit->addAction(OpenBMP);
+  edit->addAction(SaveBMP);
   edit->addSeparator()->setObjectName("N4");
-  edit->addAction(Action("OpenTM2Action"));
+  edit->addAction(OpenTM2Action);
 
   // The bookmark actions live only on the tool bar: 23-pixel buttons, an
   // 8-pixel gap after the two file buttons.
-  auto addButton = [this](const char* name) {
-    toolBar_->addAction(Action(name));
-    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Action(name)))) {
+  auto addButton = [this](QAction* action) {
+    toolBar_->addAction(action);
+    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action))) {
       button->setFixedSize(23, 22);
       button->setAutoRaise(true);
     }
   };
-  addButton("OpenAction");
-  addButton("SaveAction");
+  addButton(OpenAction);
+  addButton(SaveAction);
   auto* gap = new QWidget(toolBar_);
   gap->setObjectName("ToolButton9");
   gap->setFixedSize(8, 22);
   toolBar_->addWidget(gap);
-  addButton("AddAction");
-  addButton("UpdateAction");
-  addButton("MoveUpAction");
-  addButton("MoveDownAction");
-  addButton("RemoveAction");
-  addButton("ClearAction");
+  addButton(AddAction);
+  addButton(UpdateAction);
+  addButton(MoveUpAction);
+  addButton(MoveDownAction);
+  addButton(RemoveAction);
+  addButton(ClearAction);
 }
 
 QAction* TMainForm::Action(const QString& objectName) const {
-  for (QAction* a : actions_)
-    if (a->objectName() == objectName) return a;
-  return nullptr;
+  return findChild<QAction*>(objectName, Qt::FindDirectChildrenOnly);
 }
 
 QString TMainForm::PanelText(int panel) const {
@@ -238,11 +249,14 @@ void TMainForm::showEvent(QShowEvent* event) {
   }
 }
 
+// The one place that decides how a failure reaches the user: a refusal in a
+// plain message box (or not at all when it has no text), anything else in
+// the error box.
 void TMainForm::Run(const std::function<void()>& command) {
   try {
     command();
-  } catch (const Error& e) {
-    prompts_.ShowError(QString::fromStdString(e.what()));
+  } catch (const Refusal& refusal) {
+    if (*refusal.what()) prompts_.ShowMessage(QString::fromStdString(refusal.what()));
   } catch (const std::bad_alloc&) {
     prompts_.ShowError(kOutOfMemory);
   } catch (const std::exception& e) {

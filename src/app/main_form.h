@@ -4,9 +4,11 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <functional>
 
 #include "app/app_state.h"
+#include "app/bookmark_list_model.h"
 #include "app/file_dialog.h"
 
 class QFrame;
@@ -18,14 +20,12 @@ namespace rastik {
 
 class BookmarkTree;
 class PictureArea;
-struct TBookmarkNode;
-struct TreeEntry;
 class Prompts;
-class TGotoDialog;
 
 // The main window: the picture area, the status bar, the bookmark panel, the
 // actions with their menus and tool bar, and the commands' handlers. The
-// handlers ask the user through Prompts, call the core and show its errors.
+// handlers ask the user through Prompts, call the core and let its errors go
+// to Run, which shows them.
 class TMainForm : public QMainWindow {
   Q_OBJECT
 
@@ -33,12 +33,11 @@ class TMainForm : public QMainWindow {
   TMainForm(AppState& state, Prompts& prompts, QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  void SetGotoDialog(TGotoDialog* dialog) { gotoDialog_ = dialog; }
-  TGotoDialog* GotoDialog() const { return gotoDialog_; }
-
   AppState& State() { return state_; }
   PictureArea* Image() const { return image_; }
   BookmarkTree* Tree() const { return tree_; }
+  BookmarkListModel& Bookmarks() { return bookmarks_; }
+  // The action with this object name, for tests and scripts.
   QAction* Action(const QString& objectName) const;
   QString PanelText(int panel) const;  // 0 to 3
 
@@ -47,15 +46,16 @@ class TMainForm : public QMainWindow {
   void ShowViewInfo(std::int32_t width, std::int32_t height, std::int32_t bpp);
   // Hands Surface to the picture area.
   void ShowSurface();
+  // Moves the view: the view state, the size of Surface, the palette when
+  // one is given, the status bar, and the texture decoded there.
+  void SetView(const ViewState& view, const Palette* palette = nullptr);
   // Enabled states of the bookmark actions.
   void UpdateActions();
 
-  // Appends a bookmark entry; unless noSelect, selects it, which applies it.
-  TBookmarkNode* AddBookmark(const std::string& name, std::int32_t offset, std::int32_t width,
-                             std::int32_t height, std::int32_t bpp, const Palette& palette,
-                             bool noSelect);
-  // The entry the list's selection event reported last, or none.
-  TreeEntry* ClickedNode = nullptr;
+  // Appends a bookmark; unless noSelect, selects its entry, which applies it.
+  QModelIndex AddBookmark(const std::string& name, std::int32_t offset, std::int32_t width,
+                          std::int32_t height, std::int32_t bpp, const Palette& palette,
+                          bool noSelect);
 
   // Command handlers, one per action.
   void OpenButtonClick();
@@ -83,13 +83,9 @@ class TMainForm : public QMainWindow {
   void ClearActionUpdate();
 
   // Events of the bookmark list.
-  void TreeChange(TreeEntry* node);
+  void TreeChange(const QModelIndex& entry);
   void TreeDblClick();
-  void TreeFreeNode(TreeEntry* node);
-  QString TreeGetText(const TreeEntry* node) const;
-  int TreeGetImageIndex(const TreeEntry* node) const;
   void TreeKeyDown(int key);
-  void TreeNewText(TreeEntry* node, const QString& text);
 
   // The dialogs' remembered state.
   FileDialog OpenDialog;
@@ -101,28 +97,44 @@ class TMainForm : public QMainWindow {
   FileDialog SaveBmkDialog;
   FileDialog OpenTM2dialog;
 
+  // The 17 actions, in the order of the action list.
+  QAction* AddAction = nullptr;
+  QAction* UpdateAction = nullptr;
+  QAction* OpenAction = nullptr;
+  QAction* SaveAction = nullptr;
+  QAction* MoveUpAction = nullptr;
+  QAction* MoveDownAction = nullptr;
+  QAction* RemoveAction = nullptr;
+  QAction* ClearAction = nullptr;
+  QAction* OpenBMP = nullptr;
+  QAction* SaveBMP = nullptr;
+  QAction* GotoAction = nullptr;
+  QAction* GetPalette = nullptr;
+  QAction* OpenTXDAction = nullptr;
+  QAction* SaveTXDAction = nullptr;
+  QAction* OpenActAction = nullptr;
+  QAction* FileExitAction = nullptr;
+  QAction* OpenTM2Action = nullptr;
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void FormCreate();
   void ConnectTree();
-  void DisconnectTree();
   void CreateActions();
   void CreateMenus();
   void CreateLayout();
-  QAction* AddAction(const QString& name, const QString& caption, const QKeySequence& shortcut,
-                     int image, const QString& hint, void (TMainForm::*handler)());
-  // Runs a command; an error it does not catch goes to the error box.
+  QAction* MakeAction(const QString& name, const QString& caption, const QKeySequence& shortcut,
+                      int image, const QString& hint, void (TMainForm::*handler)());
+  // Runs a command; an error it does not catch goes to the user here.
   void Run(const std::function<void()>& command);
   // Applies the bookmark list's default name rule to a picture dialog.
   void SetDefaultBmpName(FileDialog& dialog);
 
   AppState& state_;
   Prompts& prompts_;
-  TGotoDialog* gotoDialog_ = nullptr;
   QList<QIcon> imageList_;
-  QList<QAction*> actions_;
   PictureArea* image_ = nullptr;
   QFrame* panel_ = nullptr;
   QToolBar* toolBar_ = nullptr;
@@ -130,6 +142,13 @@ class TMainForm : public QMainWindow {
   QStatusBar* statusBar_ = nullptr;
   QLabel* panels_[4] = {};
   bool centred_ = false;
+  BookmarkListModel bookmarks_;
+
+ public:
+  // The entry the list's selection event reported last, or none. It goes
+  // invalid by itself when that entry is deleted. Declared after the model,
+  // so that it goes first.
+  QPersistentModelIndex ClickedNode;
 };
 
 }  // namespace rastik

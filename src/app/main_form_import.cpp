@@ -1,5 +1,4 @@
 // Picture export and import: Save BMP, Open BMP, Open TM2.
-#include "app/bookmark_tree.h"
 #include "app/local_path.h"
 #include "app/main_form.h"
 #include "app/prompts.h"
@@ -14,9 +13,9 @@ namespace rastik {
 // Both picture dialogs offer the selected bookmark's name; otherwise they keep
 // the name they last held. The name is a plain file name, never a folder.
 void TMainForm::SetDefaultBmpName(FileDialog& dialog) {
-  TreeEntry* node = tree_->Selected();
-  if (!node || !node->bookmark) return;
-  QString name = QString::fromStdString(Cp1252ToUtf8(node->bookmark->Name));
+  const TBookmarkNode* bookmark = bookmarks_.Bookmark(bookmarks_.Selected());
+  if (!bookmark) return;
+  QString name = QString::fromStdString(Cp1252ToUtf8(bookmark->Name));
   name.replace('/', '_').replace(QChar(0), '_');
   dialog.fileName = name + ".bmp";
 }
@@ -38,11 +37,7 @@ void TMainForm::OpenBmpButtonClick() {
 void TMainForm::OpenTM2ActionExecute() {
   if (!prompts_.Execute(OpenTM2dialog)) return;
   const std::vector<std::uint8_t> file = ReadWholeFile(LocalPath(OpenTM2dialog.fileName));
-  const auto outcome = ImportTim2File(file, state_.Buffer, state_.Surface, state_.View);
-  if (const auto* refusal = std::get_if<Tim2Refusal>(&outcome)) {
-    if (!refusal->message.empty()) prompts_.ShowMessage(QString::fromStdString(refusal->message));
-    return;
-  }
+  ImportTim2File(file, state_.Buffer, state_.Surface, state_.View);
   RenderView();
 }
 

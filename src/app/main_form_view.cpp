@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "app/picture_area.h"
-#include "dialogs/goto_dialog.h"
+#include "app/prompts.h"
 #include "texture/texture_codec.h"
 
 namespace rastik {
@@ -26,19 +26,23 @@ void TMainForm::ShowViewInfo(std::int32_t width, std::int32_t height, std::int32
   panels_[2]->setText(QString("%1 bpp").arg(bpp));
 }
 
-void TMainForm::GotoButtonClick() {
-  ViewState& view = state_.View;
-  if (!gotoDialog_->ShowOptions(view.offset, view.width, view.height, view.bpp)) return;
-  // Stored as read, -1 for a text that is not a number.
-  view.offset = gotoDialog_->ReadOffset();
-  view.width = gotoDialog_->ReadWidth();
-  view.height = gotoDialog_->ReadHeight();
-  view.bpp = gotoDialog_->ReadBpp();
-  // A size the surface cannot take ends the command here, with its error.
+// Go to and the selection of a bookmark move the view the same way. A size
+// the surface cannot take ends the command at the resize, with its error:
+// the view state then holds the new values and the status bar the old ones.
+void TMainForm::SetView(const ViewState& view, const Palette* palette) {
+  state_.View = view;
   state_.Surface.ChangeWidth(view.width);
   state_.Surface.ChangeHeight(view.height);
+  if (palette) {
+    state_.Surface.ColourTable() = *palette;
+    state_.Surface.ApplyPalette();
+  }
   ShowViewInfo(view.width, view.height, view.bpp);
   RenderView();
+}
+
+void TMainForm::GotoButtonClick() {
+  if (const std::optional<ViewState> view = prompts_.ShowOptions(state_.View)) SetView(*view);
 }
 
 }  // namespace rastik

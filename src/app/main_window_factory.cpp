@@ -17,7 +17,6 @@ MainWindows CreateMainWindows(AppState& state, Prompts& prompts) {
   MainWindows w;
   w.form = std::make_unique<TMainForm>(state, prompts);
   w.gotoDialog = std::make_unique<TGotoDialog>(w.form.get());
-  w.form->SetGotoDialog(w.gotoDialog.get());
   return w;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "app/file_dialog.h"
+#include "texture/view_state.h"
 
 namespace rastik {
 
@@ -20,6 +22,10 @@ class Prompts {
   // `text` as it was given.
   virtual QString InputBox(const QString& caption, const QString& label, const QString& text,
                            int maxLength) = 0;
+
+  // The options dialog of Go to, filled with the view. OK gives the four
+  // values as read (-1 for a field whose text is not a number); Cancel none.
+  virtual std::optional<ViewState> ShowOptions(const ViewState& view) = 0;
 
   // A plain message box with the application title as caption.
   virtual void ShowMessage(const QString& text) = 0;

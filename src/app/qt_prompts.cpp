@@ -1,14 +1,17 @@
 #include "app/qt_prompts.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+
+#include "app/application.h"
+#include "dialogs/goto_dialog.h"
 
 namespace rastik {
 
@@ -43,9 +46,14 @@ void AddPicturePreview(QFileDialog& dialog) {
   preview->setFrameShape(QFrame::StyledPanel);
   grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
   QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
+    // A preview is no place for huge pictures. The size is checked here, not
+    // with QImageReader's allocation limit, which would bind every reader
+    // of the process.
+    constexpr qint64 kMaxPreviewPixels = 16 * 1024 * 1024;
     QImageReader reader(path);
-    reader.setAllocationLimit(64);  // MiB: a preview is no place for huge pictures
-    QImage image = QFileInfo(path).isFile() ? reader.read() : QImage();
+    const QSize size = reader.size();
+    const bool small = size.isValid() && qint64(size.width()) * size.height() <= kMaxPreviewPixels;
+    QImage image = QFileInfo(path).isFile() && small ? reader.read() : QImage();
     if (image.isNull()) {
       preview->setText(QFileInfo(path).isFile() ? QObject::tr("(no preview)") : QString());
       preview->setPixmap(QPixmap());
@@ -54,6 +62,19 @@ void AddPicturePreview(QFileDialog& dialog) {
     preview->setPixmap(QPixmap::fromImage(
         image.scaled(160, 160, Qt::KeepAspectRatio, Qt::FastTransformation)));
   });
+}
+
+// "*.*" is meant as every file, but Qt's pattern wants a dot in the name and
+// hides files without one. The caption stays as it is; only the file list
+// of a "(*.*)" filter is told to show everything.
+void ShowEveryFileForStarDotStar(QFileDialog& dialog) {
+  auto apply = [&dialog](const QString& filter) {
+    if (!filter.endsWith("(*.*)")) return;
+    if (auto* files = dialog.findChild<QFileSystemModel*>()) files->setNameFilters({"*"});
+  };
+  // Qt applies a chosen filter to its file list before it tells of the choice.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, apply);
+  apply(dialog.selectedNameFilter());
 }
 
 }  // namespace
@@ -75,6 +96,7 @@ bool QtPrompts::Execute(FileDialog& request) {
     if (info.isAbsolute() || request.fileName.contains('/')) dialog.setDirectory(info.absolutePath());
     dialog.selectFile(info.fileName());
   }
+  ShowEveryFileForStarDotStar(dialog);
   if (request.picturePreview) AddPicturePreview(dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList files = dialog.selectedFiles();
@@ -96,14 +118,19 @@ QString QtPrompts::InputBox(const QString& caption, const QString& label, const 
   return dialog.exec() == QDialog::Accepted ? dialog.textValue() : text;
 }
 
+std::optional<ViewState> QtPrompts::ShowOptions(const ViewState& view) {
+  if (!gotoDialog_) return std::nullopt;
+  return gotoDialog_->Ask(view);
+}
+
 void QtPrompts::ShowMessage(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+  QMessageBox box(QMessageBox::NoIcon, QString(kApplicationTitle), text,
                   QMessageBox::Ok, parent_);
   box.exec();
 }
 
 void QtPrompts::ShowError(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), ErrorBoxText(text),
+  QMessageBox box(QMessageBox::Critical, QString(kApplicationTitle), ErrorBoxText(text),
                   QMessageBox::Ok, parent_);
   box.exec();
 }

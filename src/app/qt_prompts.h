@@ -6,19 +6,25 @@ class QWidget;
 
 namespace rastik {
 
+class TGotoDialog;
+
 // Prompts with Qt's own dialogs, parented to the main window.
 class QtPrompts : public Prompts {
  public:
   void SetParent(QWidget* parent) { parent_ = parent; }
+  // The options dialog lives as long as the program; Go to shows it.
+  void SetGotoDialog(TGotoDialog* dialog) { gotoDialog_ = dialog; }
 
   bool Execute(FileDialog& dialog) override;
   QString InputBox(const QString& caption, const QString& label, const QString& text,
                    int maxLength) override;
+  std::optional<ViewState> ShowOptions(const ViewState& view) override;
   void ShowMessage(const QString& text) override;
   void ShowError(const QString& text) override;
 
  private:
   QWidget* parent_ = nullptr;
+  TGotoDialog* gotoDialog_ = nullptr;
 };
 
 // "A (*.a)|*.a|B|*.b" to Qt's "A (*.a);;B (*.b)". The description is kept as

@@ -110,9 +110,9 @@ void WriteBookmarkFile(const std::string& path, const std::vector<TBookmarkNode>
   }
   try {
     writer->Commit();
-  } catch (const Error& e) {
+  } catch (const WriteError& e) {
     // Data that reaches the disk only when flushed fails here.
-    if (std::string(e.what()) == kStreamWriteError)
+    if (e.WhereItFailed() == WriteError::Stage::kWrite)
       throw BookmarkFileError(BookmarkFileFault::kSaveFailed, "Error saving file.");
     CannotSave(path);
   }

@@ -18,7 +18,7 @@ namespace rastik {
 inline constexpr std::int32_t kMaxBookmarks = 10000;
 inline constexpr std::size_t kBookmarkRecordBase = 4 + 16 + kPaletteBytes;  // a record without its name
 
-// What went wrong, so that the window can pick its message box.
+// What went wrong, for callers and tests that tell the cases apart.
 enum class BookmarkFileFault {
   kCannotOpen,     // "Cannot open \"<full name>\""
   kInvalidFormat,  // "Invalid file format."
@@ -26,11 +26,11 @@ enum class BookmarkFileFault {
   kSaveFailed,     // "Error saving file."
 };
 
-// Carries the message to show, word for word.
-class BookmarkFileError : public Error {
+// The list file's own messages go to a plain message box, word for word.
+class BookmarkFileError : public Refusal {
  public:
   BookmarkFileError(BookmarkFileFault fault, const std::string& message)
-      : Error(message), fault_(fault) {}
+      : Refusal(message), fault_(fault) {}
   BookmarkFileFault Fault() const { return fault_; }
 
  private:

@@ -133,6 +133,8 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::int64_t ma
 
 namespace {
 
+using Stage = WriteError::Stage;
+
 // The temporary file is named after the target, cut short where the
 // folder's limit on a name would otherwise refuse it: a target whose name is
 // close to the limit must still be saveable.
@@ -151,8 +153,8 @@ std::string TempStem(const std::string& dir, const std::string& name) {
 SafeFileWriter::SafeFileWriter(const std::string& path) : target_(ResolveTarget(path)) {
   struct stat st{};
   bool exists = ::stat(target_.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) throw Error(CannotCreate(path, EISDIR));
-  if (exists && ::access(target_.c_str(), W_OK) != 0) throw Error(CannotCreate(path, errno));
+  if (exists && S_ISDIR(st.st_mode)) throw WriteError(Stage::kCreate, CannotCreate(path, EISDIR));
+  if (exists && ::access(target_.c_str(), W_OK) != 0) throw WriteError(Stage::kCreate, CannotCreate(path, errno));
 
   std::filesystem::path p(target_);
   std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
@@ -160,7 +162,7 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : target_(ResolveTarget(
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) throw Error(CannotCreate(path, errno));
+  if (fd_ < 0) throw WriteError(Stage::kCreate, CannotCreate(path, errno));
   temp_ = name.data();
 
   // mkstemp makes the file private; give it the mode the target has, or the
@@ -191,7 +193,7 @@ void SafeFileWriter::Abandon() noexcept {
 }
 
 void SafeFileWriter::Write(const void* data, std::size_t size) {
-  if (fd_ < 0) throw Error(kStreamWriteError);
+  if (fd_ < 0) throw WriteError(Stage::kWrite, kStreamWriteError);
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
     std::size_t chunk = size;
@@ -200,7 +202,7 @@ void SafeFileWriter::Write(const void* data, std::size_t size) {
       std::int64_t room = limit - g_written.load();
       if (room <= 0) {
         Abandon();
-        throw Error(kStreamWriteError);
+        throw WriteError(Stage::kWrite, kStreamWriteError);
       }
       chunk = std::min<std::size_t>(chunk, static_cast<std::size_t>(room));
     }
@@ -208,7 +210,7 @@ void SafeFileWriter::Write(const void* data, std::size_t size) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       Abandon();
-      throw Error(kStreamWriteError);
+      throw WriteError(Stage::kWrite, kStreamWriteError);
     }
     g_written += n;
     p += n;
@@ -217,21 +219,21 @@ void SafeFileWriter::Write(const void* data, std::size_t size) {
 }
 
 void SafeFileWriter::Commit() {
-  if (fd_ < 0) throw Error(kStreamWriteError);
+  if (fd_ < 0) throw WriteError(Stage::kWrite, kStreamWriteError);
   if (::fsync(fd_) != 0) {
     Abandon();
-    throw Error(kStreamWriteError);
+    throw WriteError(Stage::kWrite, kStreamWriteError);
   }
   int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
     Abandon();
-    throw Error(kStreamWriteError);
+    throw WriteError(Stage::kWrite, kStreamWriteError);
   }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     int err = errno;
     Abandon();
-    throw Error(CannotCreate(target_, err));
+    throw WriteError(Stage::kReplace, CannotCreate(target_, err));
   }
   temp_.clear();
   // Make the rename itself durable; a failure here loses nothing already replaced.

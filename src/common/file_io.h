@@ -22,8 +22,9 @@ std::vector<std::uint8_t> ReadFileStart(const std::string& path, std::size_t max
 // bytes go to a temporary file beside the target, which replaces the target
 // only after every byte is written and flushed to disk. On failure the
 // temporary file is removed and the old file is left untouched.
-// Throws "Cannot create file \"%s\". %s" when the file cannot be made and
-// "Stream write error" when a write fails part of the way.
+// Throws WriteError: "Cannot create file \"%s\". %s" when the file cannot be
+// made (kCreate) or put in place (kReplace), and "Stream write error" when a
+// write or the flush fails part of the way (kWrite).
 class SafeFileWriter {
  public:
   explicit SafeFileWriter(const std::string& path);

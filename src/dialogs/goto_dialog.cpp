@@ -1,7 +1,6 @@
 #include "dialogs/goto_dialog.h"
 
 #include <QButtonGroup>
-#include <algorithm>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,8 +13,7 @@ namespace rastik {
 namespace {
 
 std::int32_t ReadNumber(const QLineEdit* edit) {
-  const std::string text = edit->text().toStdString();
-  return IsSignedNumber(text) ? StrToNum(text) : -1;
+  return SignedNumberOrMinusOne(edit->text().toStdString());
 }
 
 QLineEdit* LabelledEdit(QWidget* parent, const char* name, const QString& label, int top) {
@@ -84,6 +82,11 @@ bool TGotoDialog::ShowOptions(std::int32_t offset, std::int32_t width, std::int3
   HeightEdit->setText(QString::number(height));
   (bpp == 4 ? Radio4 : Radio8)->setChecked(true);
   return exec() == QDialog::Accepted;
+}
+
+std::optional<ViewState> TGotoDialog::Ask(const ViewState& view) {
+  if (!ShowOptions(view.offset, view.width, view.height, view.bpp)) return std::nullopt;
+  return ViewState{ReadOffset(), ReadWidth(), ReadHeight(), ReadBpp()};
 }
 
 std::int32_t TGotoDialog::ReadOffset() const { return ReadNumber(GotoEdit); }

@@ -2,6 +2,9 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <optional>
+
+#include "texture/view_state.h"
 
 class QFrame;
 class QLabel;
@@ -22,6 +25,8 @@ class TGotoDialog : public QDialog {
 
   // Fills the controls and shows the dialog modally; true when closed with OK.
   bool ShowOptions(std::int32_t offset, std::int32_t width, std::int32_t height, std::int32_t bpp);
+  // Shows the dialog filled with the view; on OK the view as read from it.
+  std::optional<ViewState> Ask(const ViewState& view);
   // The number in each edit, or -1 when its text is not a signed number.
   std::int32_t ReadOffset() const;
   std::int32_t ReadWidth() const;

@@ -47,6 +47,10 @@ bool IsUnsignedNumber(std::string_view text) {
   return IsDecDigits(text);
 }
 
+std::int32_t SignedNumberOrMinusOne(std::string_view text) {
+  return IsSignedNumber(text) ? StrToNum(text) : -1;
+}
+
 std::int32_t StrToNum(std::string_view text) {
   if (text.empty()) return 0;
   if (HasHexPrefix(text)) return HexStrToInt(text.substr(1));

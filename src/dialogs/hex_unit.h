@@ -15,6 +15,10 @@ bool IsSignedNumber(std::string_view text);
 // True for hexadecimal or decimal; a minus sign is never accepted.
 bool IsUnsignedNumber(std::string_view text);
 
+// What the options dialog stores for a field: the value of a signed number
+// text, or -1 for any other text.
+std::int32_t SignedNumberOrMinusOne(std::string_view text);
+
 // The value of a text one of the tests accepted. Empty, or an h alone, gives 0.
 std::int32_t StrToNum(std::string_view text);
 

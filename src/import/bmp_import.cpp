@@ -1,7 +1,6 @@
 #include "import/bmp_import.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "import/stretch_draw.h"
 #include "texture/texture_codec.h"
@@ -9,38 +8,29 @@
 namespace rastik {
 namespace {
 
-// At 4 bits: hides entries 16 to 255 behind copies of entry 0, which can
-// only tie with entry 0 and so never win, and restores the table on leaving.
-class FourBitPalette {
- public:
-  explicit FourBitPalette(TDIB& surface) : surface_(surface), kept_(surface.ColourTable()) {
-    Palette& table = surface_.ColourTable();
+// The canvas the picture is drawn on: the surface's size, depth and colours
+// in effect. At 4 bits entries 16 to 255 become copies of entry 0, which can
+// only tie with entry 0 and so never win.
+TDIB MakeCanvas(const TDIB& surface, bool fourBit) {
+  TDIB canvas;
+  canvas.SetBitCount(surface.BitCount() == 4 ? 4 : 8);
+  canvas.ChangeWidth(surface.Width());
+  canvas.ChangeHeight(surface.Height());
+  Palette& table = canvas.ColourTable();
+  table = surface.AppliedTable();
+  if (fourBit)
     for (int i = 16; i < kPaletteEntries; ++i) std::copy_n(table.begin(), 4, table.begin() + 4 * i);
-    surface_.ApplyPalette();
-  }
-  ~FourBitPalette() {
-    surface_.ColourTable() = kept_;
-    surface_.ApplyPalette();
-  }
-  FourBitPalette(const FourBitPalette&) = delete;
-  FourBitPalette& operator=(const FourBitPalette&) = delete;
-
- private:
-  TDIB& surface_;
-  Palette kept_;
-};
+  canvas.ApplyPalette();
+  return canvas;
+}
 
 }  // namespace
 
-void ImportPicture(const TrueColourPicture& picture, TDIB& surface, TextureBuffer& buffer,
+void ImportPicture(const TrueColourPicture& picture, const TDIB& surface, TextureBuffer& buffer,
                    const ViewState& view) {
-  {
-    std::optional<FourBitPalette> fourBit;
-    if (view.bpp == 4) fourBit.emplace(surface);
-    surface.FillPixels(0);
-    StretchDraw(picture, surface);
-  }
-  WriteEncodedView(surface, view, buffer);
+  TDIB canvas = MakeCanvas(surface, view.bpp == 4);
+  StretchDraw(picture, canvas);
+  WriteEncodedView(canvas, view, buffer);
 }
 
 }  // namespace rastik

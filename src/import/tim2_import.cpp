@@ -125,11 +125,10 @@ Tim2ImportResult ImportTim2(const Tim2Picture& picture, TextureBuffer& buffer, T
   return {undo.position};
 }
 
-std::variant<Tim2ImportResult, Tim2Refusal> ImportTim2File(std::span<const std::uint8_t> file,
-                                                           TextureBuffer& buffer, TDIB& surface,
-                                                           const ViewState& view) {
+Tim2ImportResult ImportTim2File(std::span<const std::uint8_t> file, TextureBuffer& buffer,
+                                TDIB& surface, const ViewState& view) {
   auto read = ReadTim2(file);
-  if (auto* refusal = std::get_if<Tim2Refusal>(&read)) return std::move(*refusal);
+  if (auto* refusal = std::get_if<Tim2Refusal>(&read)) throw Refusal(refusal->message);
   return ImportTim2(std::get<Tim2Picture>(read), buffer, surface, view);
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <variant>
 
 #include "import/tim2_reader.h"
 #include "texture/tdib.h"
@@ -33,10 +32,10 @@ struct Tim2ImportResult {
 Tim2ImportResult ImportTim2(const Tim2Picture& picture, TextureBuffer& buffer, TDIB& surface,
                             const ViewState& view);
 
-// The command on a whole TIM2 file: ReadTim2, then ImportTim2. A refusal
-// changes nothing; its message, when not empty, is for a message box.
-std::variant<Tim2ImportResult, Tim2Refusal> ImportTim2File(std::span<const std::uint8_t> file,
-                                                           TextureBuffer& buffer, TDIB& surface,
-                                                           const ViewState& view);
+// The command on a whole TIM2 file: ReadTim2, then ImportTim2. A file that
+// gives no picture throws Refusal with the reader's message (empty for a
+// file that is dropped without a word) and changes nothing.
+Tim2ImportResult ImportTim2File(std::span<const std::uint8_t> file, TextureBuffer& buffer,
+                                TDIB& surface, const ViewState& view);
 
 }  // namespace rastik

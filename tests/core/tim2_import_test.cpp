@@ -231,8 +231,7 @@ TEST(ImportTim2, FlagClearGivesTheArchiveTheFilesOwnOrder) {
     f.paletteType = type;
     TextureBuffer buffer = Buffer(archive);
     TDIB surface = MakeSurface(16, 4, current);
-    const auto result = ImportTim2File(f.Bytes(), buffer, surface, {0, 16, 4, 8});
-    ASSERT_TRUE(std::holds_alternative<Tim2ImportResult>(result));
+    ASSERT_NO_THROW(ImportTim2File(f.Bytes(), buffer, surface, {0, 16, 4, 8}));
     const Bytes written(buffer.Data() + 64, buffer.Data() + 64 + 1024);
     Bytes fileOrder = f.paletteData;
     Bytes reordered = f.paletteData;
@@ -309,10 +308,8 @@ TEST(ImportTim2, ImportingTwiceFindsThePaletteAtTheSamePlace) {
   const auto first = ImportTim2File(f.Bytes(), buffer, surface, view);
   const Bytes once = Contents(buffer);
   const auto second = ImportTim2File(f.Bytes(), buffer, surface, view);
-  ASSERT_TRUE(std::holds_alternative<Tim2ImportResult>(first));
-  ASSERT_TRUE(std::holds_alternative<Tim2ImportResult>(second));
-  EXPECT_EQ(std::get<Tim2ImportResult>(first).palettePosition, 3333);
-  EXPECT_EQ(std::get<Tim2ImportResult>(second).palettePosition, 3333);
+  EXPECT_EQ(first.palettePosition, 3333);
+  EXPECT_EQ(second.palettePosition, 3333);
   EXPECT_EQ(Contents(buffer), once);
 }
 
@@ -398,8 +395,7 @@ TEST(ImportTim2File, RefusedFilesChangeNothing) {
   for (const auto& [name, bytes] : refused) {
     TextureBuffer buffer = Buffer(before);
     TDIB surface = MakeSurface(16, 4, current);
-    const auto result = ImportTim2File(bytes, buffer, surface, {0, 16, 4, 8});
-    ASSERT_TRUE(std::holds_alternative<Tim2Refusal>(result)) << name;
+    ASSERT_THROW(ImportTim2File(bytes, buffer, surface, {0, 16, 4, 8}), Refusal) << name;
     ASSERT_EQ(Contents(buffer), before) << name;
     ASSERT_EQ(surface.ColourTable(), current) << name;
   }

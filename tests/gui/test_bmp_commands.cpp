@@ -108,7 +108,7 @@ void TestBmpCommands::defaultNameFromTheBookmark() {
   QCOMPARE(f.prompts.fileAsks.last().initialName, QString("Bookmark.bmp"));
   f.Trigger("OpenBMP");
   QCOMPARE(f.prompts.fileAsks.last().initialName, QString("Bookmark.bmp"));
-  f.form.Tree()->First()->bookmark->Name = "a/b";
+  f.form.Bookmarks().Bookmark(f.form.Bookmarks().First())->Name = "a/b";
   f.Trigger("SaveBMP");
   QCOMPARE(f.prompts.fileAsks.last().initialName, QString("a_b.bmp"));
 }

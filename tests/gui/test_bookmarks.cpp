@@ -1,8 +1,10 @@
 #include <QtTest>
 
 #include "app/bookmark_tree.h"
+#include "app/image_list.h"
 #include "app/picture_area.h"
 #include "bookmarks/bookmark_file.h"
+#include "common/error.h"
 #include "gui_fixture.h"
 
 using namespace rastik;
@@ -14,15 +16,19 @@ namespace {
 // none), and passes it on to the window.
 struct EventLog {
   explicit EventLog(TMainForm& form) {
-    original = form.Tree()->OnChange;
-    form.Tree()->OnChange = [this](TreeEntry* node) {
-      events << (node && node->bookmark ? QString::fromStdString(node->bookmark->Name) : QString("-"));
-      original(node);
+    BookmarkListModel& list = form.Bookmarks();
+    original = list.OnChange;
+    list.OnChange = [this, &list](const QModelIndex& entry) {
+      const TBookmarkNode* b = list.Bookmark(entry);
+      events << (b ? QString::fromStdString(b->Name) : QString("-"));
+      original(entry);
     };
   }
   QStringList events;
-  std::function<void(TreeEntry*)> original;
+  std::function<void(const QModelIndex&)> original;
 };
+
+TBookmarkNode* Selected(GuiFixture& f) { return f.form.Bookmarks().Bookmark(f.form.Bookmarks().Selected()); }
 
 void SetView(GuiFixture& f, ViewState view, std::uint8_t colour) {
   f.state.View = view;
@@ -38,23 +44,28 @@ void AddThree(GuiFixture& f) {
   for (int i = 0; i < 3; ++i) {
     SetView(f, {16 * (i + 1), 16, 4, 8}, std::uint8_t(100 + i));
     f.Trigger("AddAction");
-    f.form.Tree()->Selected()->bookmark->Name = names[i];
+    Selected(f)->Name = names[i];
   }
 }
 
 QString SelectedName(GuiFixture& f) {
-  TreeEntry* s = f.form.Tree()->Selected();
-  return s ? QString::fromStdString(s->bookmark->Name) : QString();
+  const TBookmarkNode* b = Selected(f);
+  return b ? QString::fromStdString(b->Name) : QString();
 }
+
+void SelectRow(GuiFixture& f, int row) { f.form.Bookmarks().Select(f.form.Bookmarks().Entry(row)); }
 
 bool Enabled(GuiFixture& f, const char* action) { return f.form.Action(action)->isEnabled(); }
 
+// The captions the list shows.
 QStringList Names(GuiFixture& f) {
   QStringList names;
-  for (TreeEntry* e = f.form.Tree()->First(); e; e = f.form.Tree()->Next(e))
-    names << f.form.TreeGetText(e);
+  const BookmarkListModel& list = f.form.Bookmarks();
+  for (int row = 0; row < list.Count(); ++row) names << list.data(list.Entry(row), Qt::DisplayRole).toString();
   return names;
 }
+
+QModelIndex Clicked(GuiFixture& f) { return f.form.ClickedNode; }
 
 }  // namespace
 
@@ -78,6 +89,8 @@ class TestBookmarks : public QObject {
   void nameMemoryAndNonAsciiNames();
   void saveErrorsKeepTheOldFile();
   void windowGoesWithItsBookmarks();
+  void deleteABookmarkThatCannotBeShown_data();
+  void deleteABookmarkThatCannotBeShown();
 };
 
 void TestBookmarks::addOnAnEmptyList() {
@@ -88,25 +101,27 @@ void TestBookmarks::addOnAnEmptyList() {
     QVERIFY2(!Enabled(f, a), a);
   f.Trigger("AddAction");
   QCOMPARE(Names(f), QStringList({"Bookmark"}));
-  QVERIFY(f.form.Tree()->Selected());
+  QVERIFY(Selected(f));
   QCOMPARE(f.form.Tree()->currentIndex().row(), 0);
   QVERIFY(QTest::qWaitFor([&] { return f.form.Tree()->hasFocus(); }));
-  QCOMPARE(f.form.ClickedNode, f.form.Tree()->Selected());
+  QCOMPARE(Clicked(f), f.form.Bookmarks().Selected());
   for (const char* a : {"UpdateAction", "RemoveAction", "ClearAction"}) QVERIFY2(Enabled(f, a), a);
   QVERIFY(!Enabled(f, "MoveUpAction"));
   QVERIFY(!Enabled(f, "MoveDownAction"));
-  const TBookmarkNode& b = *f.form.Tree()->Selected()->bookmark;
+  const TBookmarkNode& b = *Selected(f);
   QCOMPARE(b.Offset, 0);
   QCOMPARE(b.Width, 512);
   QCOMPARE(b.Bpp, 4);
   QCOMPARE(b.Palette, GreyRamp());
-  QCOMPARE(f.form.TreeGetImageIndex(f.form.Tree()->Selected()), 0);
+  // Picture 0, the one of Add bookmark.
+  const QIcon icon = f.form.Bookmarks().data(f.form.Bookmarks().Selected(), Qt::DecorationRole).value<QIcon>();
+  QCOMPARE(icon.pixmap(16, 16).toImage(), MakeImageList().value(0).pixmap(16, 16).toImage());
 }
 
 void TestBookmarks::moveKeepsSelectionAndView() {
   GuiFixture f;
   AddThree(f);
-  f.form.Tree()->Select(f.form.Tree()->At(1));
+  SelectRow(f, 1);
   QVERIFY(Enabled(f, "MoveUpAction") && Enabled(f, "MoveDownAction"));
   f.state.View.offset = 999;  // a Go to since; a move must not apply anything
   EventLog log(f.form);
@@ -130,7 +145,7 @@ void TestBookmarks::moveKeepsSelectionAndView() {
 void TestBookmarks::deleteSelectsTheNeighbour() {
   GuiFixture f;
   AddThree(f);
-  f.form.Tree()->Select(f.form.Tree()->At(1));
+  SelectRow(f, 1);
   EventLog log(f.form);
   f.Trigger("RemoveAction");
   QCOMPARE(Names(f), QStringList({"A", "C"}));
@@ -156,8 +171,8 @@ void TestBookmarks::deleteTheOnlyEntry() {
   f.Trigger("AddAction");
   SetView(f, {0, 512, 512, 4}, 0);  // moved away since
   f.Trigger("RemoveAction");
-  QCOMPARE(f.form.Tree()->Count(), 0);
-  QVERIFY(!f.form.ClickedNode);
+  QCOMPARE(f.form.Bookmarks().Count(), 0);
+  QVERIFY(!f.form.ClickedNode.isValid());
   // The view shows the deleted bookmark's place and palette.
   QCOMPARE(f.state.View, (ViewState{32, 16, 4, 8}));
   QCOMPARE(f.state.Surface.ColourTable()[4], 7);
@@ -176,8 +191,8 @@ void TestBookmarks::clearAll() {
   EventLog log(f.form);
   const QImage before = f.form.Image()->Rendered();
   f.Trigger("ClearAction");
-  QCOMPARE(f.form.Tree()->Count(), 0);
-  QVERIFY(!f.form.ClickedNode);
+  QCOMPARE(f.form.Bookmarks().Count(), 0);
+  QVERIFY(!f.form.ClickedNode.isValid());
   QCOMPARE(log.events, QStringList({"-"}));
   QCOMPARE(f.form.Image()->Rendered(), before);
   QCOMPARE(f.state.View.offset, 48);
@@ -198,7 +213,7 @@ void TestBookmarks::selectionEvents() {
   // The selection cleared as a whole: none.
   f.form.Tree()->clearSelection();
   QCOMPARE(log.events, QStringList({"-", "A", "-"}));
-  QVERIFY(!f.form.ClickedNode);
+  QVERIFY(!f.form.ClickedNode.isValid());
 }
 
 void TestBookmarks::clickOnTheSelectedEntryRaisesNothing() {
@@ -222,12 +237,12 @@ void TestBookmarks::renameAndUpdate() {
   QVERIFY(model->flags(model->index(1, 0)) & Qt::ItemIsEditable);
   QVERIFY(model->setData(model->index(1, 0), QString(""), Qt::EditRole));
   QCOMPARE(Names(f), QStringList({"A", "", "C"}));
-  f.form.Tree()->Select(f.form.Tree()->At(1));
+  SelectRow(f, 1);
   QCOMPARE(f.state.View.offset, 32);  // an empty name still applies
 
   SetView(f, {200, 32, 8, 4}, 55);
   f.Trigger("UpdateAction");
-  const TBookmarkNode& b = *f.form.Tree()->At(1)->bookmark;
+  const TBookmarkNode& b = *f.form.Bookmarks().Bookmark(f.form.Bookmarks().Entry(1));
   QCOMPARE(b.Name, std::string());
   QCOMPARE(b.Offset, 200);
   QCOMPARE(b.Width, 32);
@@ -255,7 +270,7 @@ void TestBookmarks::bookmarkWithRejectedWidth() {
   f.state.View.width = -1;
   f.state.Surface.ChangeWidth(-1);
   f.Trigger("AddAction");
-  QCOMPARE(f.form.Tree()->Selected()->bookmark->Width, -1);
+  QCOMPARE(Selected(f)->Width, -1);
   QCOMPARE(f.form.PanelText(0), QString());
   QVERIFY(f.prompts.errors.isEmpty());
 }
@@ -315,7 +330,7 @@ void TestBookmarks::loadShowsTheFirstBookmark() {
   WriteFile(f.File("empty.bml"), QByteArray("\x00\x42\x4D\x4C\x00\x00\x00\x00", 8));
   f.prompts.ChooseFile(f.File("empty.bml"));
   f.Trigger("OpenAction");
-  QCOMPARE(f.form.Tree()->Count(), 0);
+  QCOMPARE(f.form.Bookmarks().Count(), 0);
   QCOMPARE(f.state.View, (ViewState{16, 16, 4, 8}));
 }
 
@@ -361,7 +376,7 @@ void TestBookmarks::nameMemoryAndNonAsciiNames() {
   f.Trigger("AddAction");
   QAbstractItemModel* model = f.form.Tree()->model();
   model->setData(model->index(0, 0), QString::fromUtf8("Grüße € 日"), Qt::EditRole);
-  QCOMPARE(f.form.Tree()->First()->bookmark->Name, std::string("Gr\xFC\xDF" "e \x80 ?"));
+  QCOMPARE(f.form.Bookmarks().Bookmarks().front().Name, std::string("Gr\xFC\xDF" "e \x80 ?"));
   QCOMPARE(Names(f), QStringList({QString::fromUtf8("Grüße € ?")}));
 
   f.prompts.ChooseFile(f.File("a.bml"));
@@ -395,6 +410,62 @@ void TestBookmarks::windowGoesWithItsBookmarks() {
   f.windows.gotoDialog.reset();
   f.windows.form.reset();
   QVERIFY(tree.isNull());
+}
+
+void TestBookmarks::deleteABookmarkThatCannotBeShown_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<bool>("neighbour");
+  QTest::newRow("added after Go to") << "goto" << false;
+  QTest::newRow("first of a list file") << "file" << false;
+  QTest::newRow("first of a list file, one after it") << "file" << true;
+}
+
+// A bookmark whose size the surface cannot take fails each time it is
+// applied, also the last time, as Delete takes it away. The delete still
+// completes: one error box, the entry gone, nothing left pointing at it.
+void TestBookmarks::deleteABookmarkThatCannotBeShown() {
+  QFETCH(QString, how);
+  QFETCH(bool, neighbour);
+  GuiFixture f;
+  f.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+  const QString outOfMemory = ErrorBoxText(kOutOfMemory);
+  if (how == "goto") {
+    f.prompts.AnswerOptions({{"0", "65536", "65536", 8}});
+    f.Trigger("GotoAction");
+    f.Trigger("AddAction");
+    QCOMPARE(f.prompts.errors, QStringList({outOfMemory, outOfMemory}));
+  } else {
+    std::vector<TBookmarkNode> list{TBookmarkNode("Huge", 0, 2147483647, 1, 8)};
+    if (neighbour) list.emplace_back("Small", 64, 16, 4, 8);
+    const std::vector<std::uint8_t> bytes = BookmarkListBytes(list);
+    WriteFile(f.File("huge.bml"), QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    f.prompts.ChooseFile(f.File("huge.bml"));
+    f.Trigger("OpenAction");
+    QCOMPARE(f.prompts.messages, QStringList({"Cannot open \"" + f.File("huge.bml") + "\""}));
+    QVERIFY(f.prompts.errors.isEmpty());
+  }
+  f.prompts.errors.clear();
+
+  f.Trigger("RemoveAction");
+  QCOMPARE(f.prompts.errors, QStringList({outOfMemory}));
+  QCOMPARE(f.form.Bookmarks().Count(), neighbour ? 1 : 0);
+  QCOMPARE(Clicked(f), f.form.Bookmarks().Selected());
+  if (neighbour) {
+    QCOMPARE(SelectedName(f), QString("Small"));
+    QCOMPARE(f.state.View, (ViewState{64, 16, 4, 8}));
+  }
+
+  // Every other command works on from here, with no error of its own.
+  f.prompts.errors.clear();
+  QTest::mouseDClick(f.form.Tree()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  f.form.TreeDblClick();
+  for (const char* action : {"UpdateAction", "MoveUpAction", "MoveDownAction"}) f.Trigger(action);
+  SetView(f, {0, 16, 4, 8}, 1);
+  for (const char* action : {"AddAction", "MoveUpAction", "RemoveAction", "ClearAction"}) f.Trigger(action);
+  QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join("; ")));
+  QCOMPARE(f.form.Bookmarks().Count(), 0);
+  QVERIFY(!f.form.ClickedNode.isValid());
 }
 
 QTEST_MAIN(TestBookmarks)

@@ -51,11 +51,12 @@ void TestDemoWalkthrough::everyBookmarkShowsItsPicture() {
   f.prompts.ChooseFile(Sample("demo.bml"));
   f.Trigger("OpenAction");
   QVERIFY(f.prompts.errors.isEmpty() && f.prompts.messages.isEmpty());
-  QCOMPARE(f.form.Tree()->Count(), int(demo.textures.size()));
-  for (int i = 0; i < f.form.Tree()->Count(); ++i) {
+  QCOMPARE(f.form.Bookmarks().Count(), int(demo.textures.size()));
+  for (int i = 0; i < f.form.Bookmarks().Count(); ++i) {
     const demo::DemoTexture& t = demo.textures[std::size_t(i)];
-    f.form.Tree()->Select(f.form.Tree()->At(i));
-    QCOMPARE(f.form.TreeGetText(f.form.Tree()->At(i)), QString::fromStdString(t.name));
+    f.form.Bookmarks().Select(f.form.Bookmarks().Entry(i));
+    QCOMPARE(f.form.Bookmarks().data(f.form.Bookmarks().Entry(i), Qt::DisplayRole).toString(),
+             QString::fromStdString(t.name));
     QCOMPARE(f.state.View, (ViewState{t.offset, t.width, t.height, t.bpp}));
     QVERIFY2(Shows(f.form.Image()->Picture(), t.width, t.height, t.pixels), t.name.c_str());
     QCOMPARE(f.state.Surface.ColourTable(), t.palette);
@@ -78,7 +79,7 @@ void TestDemoWalkthrough::paletteExportImportAndTim2() {
   f.Trigger("OpenAction");
 
   // The tower by night, then its own colours back with a double click.
-  f.form.Tree()->Select(f.form.Tree()->At(demo::kTowerIndex));
+  f.form.Bookmarks().Select(f.form.Bookmarks().Entry(demo::kTowerIndex));
   f.prompts.ChooseFile(Sample("demo.act"));
   f.Trigger("OpenActAction");
   QCOMPARE(f.state.Surface.ColourTable()[4 * 1 + 2], std::uint8_t(demo.act[3]));
@@ -86,8 +87,8 @@ void TestDemoWalkthrough::paletteExportImportAndTim2() {
   QCOMPARE(f.state.Surface.ColourTable(), demo.textures[demo::kTowerIndex].palette);
 
   // Export and import every texture: the archive stays byte for byte the same.
-  for (int i = 0; i < f.form.Tree()->Count(); ++i) {
-    f.form.Tree()->Select(f.form.Tree()->At(i));
+  for (int i = 0; i < f.form.Bookmarks().Count(); ++i) {
+    f.form.Bookmarks().Select(f.form.Bookmarks().Entry(i));
     f.prompts.ChooseFile(f.File(QString("t%1.bmp").arg(i)));
     f.Trigger("SaveBMP");
     f.prompts.ChooseFile(f.File(QString("t%1.bmp").arg(i)));
@@ -98,7 +99,7 @@ void TestDemoWalkthrough::paletteExportImportAndTim2() {
 
   // The new banner: its pixels and its palette, in the archive too.
   const demo::DemoTexture& banner = demo.textures[demo::kBannerIndex];
-  f.form.Tree()->Select(f.form.Tree()->At(demo::kBannerIndex));
+  f.form.Bookmarks().Select(f.form.Bookmarks().Entry(demo::kBannerIndex));
   f.prompts.ChooseFile(Sample("demo.tm2"));
   f.Trigger("OpenTM2Action");
   QVERIFY(f.prompts.messages.isEmpty());

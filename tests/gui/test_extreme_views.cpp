@@ -123,14 +123,7 @@ void TestExtremeViews::everyCommand() {
   const ViewState view{offset.toInt(), width.toInt(), height.toInt(), bpp};
 
   // Go to.
-  QTimer::singleShot(0, [&] {
-    TGotoDialog& d = *f.form.GotoDialog();
-    d.GotoEdit->setText(offset);
-    d.WidthEdit->setText(width);
-    d.HeightEdit->setText(height);
-    (bpp == 4 ? d.Radio4 : d.Radio8)->setChecked(true);
-    d.OkButton->click();
-  });
+  f.prompts.AnswerOptions({{offset, width, height, bpp}});
   f.Trigger("GotoAction");
   QCOMPARE(f.state.View, view);
   QCOMPARE(Take(f).errors, Maybe(sizeError));
@@ -151,13 +144,16 @@ void TestExtremeViews::everyCommand() {
   QCOMPARE(f.state.PaletteOffset, 0);
   QCOMPARE(Take(f).errors, QStringList());
 
-  // Open BMP: a failure leaves the archive and the palette as they were.
+  // Open BMP: a failure leaves the archive, the palette and the pixels as
+  // they were (the picture must not stay on a surface the archive lacks).
   const QByteArray before = f.Archive();
   const Palette palette = f.state.Surface.ColourTable();
+  const std::vector<std::uint8_t> pixels = f.state.Surface.BmpFileBytes();
   f.prompts.ChooseFile(f.File("in.bmp"));
   f.Trigger("OpenBMP");
   QCOMPARE(Take(f).errors, Maybe(openBmpError));
   QCOMPARE(f.state.Surface.ColourTable(), palette);
+  if (!openBmpError.isEmpty()) QVERIFY(f.state.Surface.BmpFileBytes() == pixels);
   if (!openBmpError.isEmpty() || view.offset < 0 || view.width <= 0 || view.height <= 0)
     QCOMPARE(f.Archive(), before);
 
@@ -175,7 +171,7 @@ void TestExtremeViews::everyCommand() {
   // when its list file is opened.
   f.Trigger("AddAction");
   QCOMPARE(Take(f).errors, Maybe(sizeError));
-  const TBookmarkNode& b = *f.form.Tree()->First()->bookmark;
+  const TBookmarkNode& b = f.form.Bookmarks().Bookmarks().front();
   QCOMPARE((ViewState{b.Offset, b.Width, b.Height, b.Bpp}), view);
   f.form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&f.form));
@@ -189,7 +185,7 @@ void TestExtremeViews::everyCommand() {
   const Shown opened = Take(f);
   QCOMPARE(opened.errors, QStringList());
   QCOMPARE(opened.messages, Maybe(sizeError.isEmpty() ? QString() : "Cannot open \"" + f.File("list.bml") + "\""));
-  QCOMPARE(f.form.Tree()->Count(), 1);
+  QCOMPARE(f.form.Bookmarks().Count(), 1);
   QCOMPARE(f.state.View, view);
   f.form.RenderView();
   QCOMPARE(f.form.Image()->Picture().Height(), f.state.Surface.Height());

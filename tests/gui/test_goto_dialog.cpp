@@ -23,9 +23,10 @@ struct Seen {
 // Runs Go to; when the dialog is up, records what it shows, lets `act` type
 // and press buttons, and returns what was seen.
 Seen RunGoto(GuiFixture& f, const std::function<void(TGotoDialog&)>& act) {
+  f.prompts.gotoDialog = f.windows.gotoDialog.get();  // the real dialog answers
   Seen seen;
   QTimer::singleShot(0, [&] {
-    TGotoDialog& d = *f.form.GotoDialog();
+    TGotoDialog& d = *f.windows.gotoDialog;
     QVERIFY(d.isVisible());
     seen = {d.GotoEdit->text(), d.WidthEdit->text(), d.HeightEdit->text(), d.Radio4->isChecked(),
             d.Radio8->isChecked(), d.focusWidget() == d.GotoEdit,
@@ -65,7 +66,7 @@ class TestGotoDialog : public QObject {
 
 void TestGotoDialog::dialogLayout() {
   GuiFixture f;
-  TGotoDialog& d = *f.form.GotoDialog();
+  TGotoDialog& d = *f.windows.gotoDialog;
   QCOMPARE(d.windowTitle(), QString("Options"));
   QCOMPARE(d.size(), QSize(249, 200));
   QCOMPARE(d.minimumSize(), d.maximumSize());

@@ -51,8 +51,8 @@ void TestMainForm::startUpState() {
   QCOMPARE(rendered.size(), QSize(512, 512));
   QCOMPARE(rendered.pixel(0, 0), qRgb(0, 0, 0));
   QCOMPARE(rendered.pixel(511, 511), qRgb(0, 0, 0));
-  QVERIFY(f.form.GotoDialog());
-  QVERIFY(!f.form.GotoDialog()->isVisible());
+  QVERIFY(f.windows.gotoDialog);
+  QVERIFY(!f.windows.gotoDialog->isVisible());
   for (const char* name : {"OpenTXDAction", "SaveTXDAction", "GotoAction", "AddAction", "OpenAction", "SaveAction"})
     QVERIFY2(f.form.Action(name)->isEnabled(), name);
 }

@@ -1,5 +1,7 @@
 // The real dialogs behind the window's questions.
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +9,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "app/application.h"
 #include "app/qt_prompts.h"
 
 using namespace rastik;
@@ -35,6 +38,8 @@ class TestQtPrompts : public QObject {
   void typedNameGetsTheExtension();
   void inputBoxCancelGivesThePrefill();
   void errorBoxCaption();
+  void allFilesShowsNamesWithoutADot();
+  void noDisplayNameOnDialogTitles();
 };
 
 void TestQtPrompts::nameFilters() {
@@ -111,7 +116,6 @@ void TestQtPrompts::inputBoxCancelGivesThePrefill() {
 }
 
 void TestQtPrompts::errorBoxCaption() {
-  QApplication::setApplicationDisplayName("Rastik");
   QtPrompts prompts;
   WhenShown<QMessageBox>([](QMessageBox& box) {
     QCOMPARE(box.windowTitle(), QString("Rastik"));
@@ -120,6 +124,64 @@ void TestQtPrompts::errorBoxCaption() {
     box.accept();
   });
   prompts.ShowError("Stream write error");
+}
+
+// Names without a dot are common here; "All Files (*.*)" shows them too,
+// with its caption as it is.
+void TestQtPrompts::allFilesShowsNamesWithoutADot() {
+  QtPrompts prompts;
+  QTemporaryDir dir;
+  for (const char* name : {"archive.txd", "README", "notes.txt"}) {
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
+  FileDialog request;
+  request.title = "Open TXD";
+  request.filter = "TXD Files (*.txd)|*.txd|All Files (*.*)|*.*";
+  request.defaultExt = ".txd";
+  request.fileName = dir.filePath("archive.txd");
+  QStringList shownFirst, shownAll;
+  WhenShown<QFileDialog>([&](QFileDialog& d) {
+    auto* model = d.findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    auto shown = [&] {
+      QStringList names;
+      (void)QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) > 0; });
+      const QModelIndex folder = model->index(dir.path());
+      for (int row = 0; row < model->rowCount(folder); ++row) {
+        const QModelIndex file = model->index(row, 0, folder);
+        // Files a filter rejects are either hidden or shown disabled.
+        if (model->flags(file) & Qt::ItemIsEnabled) names << model->fileName(file);
+      }
+      names.sort();
+      return names;
+    };
+    shownFirst = shown();
+    auto* types = d.findChild<QComboBox*>("fileTypeCombo");
+    QVERIFY(types);
+    QCOMPARE(types->itemText(1), QString("All Files (*.*)"));
+    types->setCurrentIndex(1);
+    emit types->activated(1);
+    emit types->textActivated(types->itemText(1));
+    // The file list takes a new filter on its next sort, a moment later.
+    (void)QTest::qWaitFor([&] { return shown().size() == 3; }, 2000);
+    shownAll = shown();
+    d.reject();
+  });
+  prompts.Execute(request);
+  QCOMPARE(shownFirst, QStringList({"archive.txd"}));
+  QCOMPARE(shownAll, QStringList({"README", "archive.txd", "notes.txt"}));
+}
+
+void TestQtPrompts::noDisplayNameOnDialogTitles() {
+  ConfigureApplication();
+  QCOMPARE(QApplication::applicationName(), QString("Rastik"));
+  QCOMPARE(QApplication::windowIcon().isNull(), false);
+  // A display name set on purpose would stay when the name changes; Qt
+  // appends a set one to every dialog's title.
+  QApplication::setApplicationName("Other");
+  QCOMPARE(QApplication::applicationDisplayName(), QString("Other"));
+  ConfigureApplication();
 }
 
 QTEST_MAIN(TestQtPrompts)

@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 
+#include "dialogs/goto_dialog.h"
+#include "dialogs/hex_unit.h"
+
 namespace rastik::testing {
 
 bool ScriptedPrompts::Execute(FileDialog& dialog) {
@@ -22,6 +25,16 @@ QString ScriptedPrompts::InputBox(const QString& caption, const QString& label,
   if (answers_.isEmpty()) return text;
   std::optional<QString> answer = answers_.takeFirst();
   return answer ? answer->left(maxLength) : text;
+}
+
+std::optional<ViewState> ScriptedPrompts::ShowOptions(const ViewState& view) {
+  optionsAsks << view;
+  if (options_.isEmpty()) return gotoDialog ? gotoDialog->Ask(view) : std::nullopt;
+  const std::optional<Options> options = options_.takeFirst();
+  if (!options) return std::nullopt;
+  auto read = [](const QString& text) { return SignedNumberOrMinusOne(text.toStdString()); };
+  return ViewState{read(options->offset), read(options->width), read(options->height),
+                   options->bpp == 4 ? 4 : 8};
 }
 
 }  // namespace rastik::testing

@@ -1,0 +1,209 @@
+#include "app/bookmark_list_model.h"
+
+#include "bookmarks/cp1252.h"
+
+namespace rastik {
+
+namespace {
+
+// Counts a nesting of list changes that must not be reported as the user's.
+class QuietScope {
+ public:
+  explicit QuietScope(int& counter) : counter_(counter) { ++counter_; }
+  ~QuietScope() { --counter_; }
+
+ private:
+  int& counter_;
+};
+
+}  // namespace
+
+BookmarkListModel::BookmarkListModel(QObject* parent) : QAbstractListModel(parent) {
+  connect(&selection_, &QItemSelectionModel::selectionChanged, this,
+          &BookmarkListModel::UserSelectionChanged);
+}
+
+// The bookmarks go with the model, without a report to anyone.
+BookmarkListModel::~BookmarkListModel() {
+  ++quiet_;
+  selection_.disconnect(this);
+}
+
+int BookmarkListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Count();
+}
+
+QVariant BookmarkListModel::data(const QModelIndex& index, int role) const {
+  const TBookmarkNode* bookmark = Bookmark(index);
+  if (!bookmark) return {};
+  if (role == Qt::DisplayRole || role == Qt::EditRole)
+    return QString::fromStdString(Cp1252ToUtf8(bookmark->Name));
+  if (role == Qt::DecorationRole) return icon_;
+  return {};
+}
+
+bool BookmarkListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  TBookmarkNode* bookmark = Bookmark(index);
+  if (!bookmark || role != Qt::EditRole) return false;
+  // Any text goes, the empty one too; characters Windows-1252 lacks become '?'.
+  bookmark->Name = Utf8ToCp1252(value.toString().toStdString());
+  emit dataChanged(index, index);
+  return true;
+}
+
+Qt::ItemFlags BookmarkListModel::flags(const QModelIndex& index) const {
+  if (!Bookmark(index)) return Qt::NoItemFlags;
+  return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+}
+
+QModelIndex BookmarkListModel::Entry(int row) const {
+  return row >= 0 && row < Count() ? index(row) : QModelIndex();
+}
+
+QModelIndex BookmarkListModel::Next(const QModelIndex& entry) const {
+  return Bookmark(entry) ? Entry(entry.row() + 1) : QModelIndex();
+}
+
+QModelIndex BookmarkListModel::Previous(const QModelIndex& entry) const {
+  return Bookmark(entry) ? Entry(entry.row() - 1) : QModelIndex();
+}
+
+TBookmarkNode* BookmarkListModel::Bookmark(const QModelIndex& entry) {
+  return const_cast<TBookmarkNode*>(std::as_const(*this).Bookmark(entry));
+}
+
+const TBookmarkNode* BookmarkListModel::Bookmark(const QModelIndex& entry) const {
+  if (!entry.isValid() || entry.model() != this || entry.row() >= Count()) return nullptr;
+  return &bookmarks_[static_cast<std::size_t>(entry.row())];
+}
+
+QModelIndex BookmarkListModel::Append(TBookmarkNode bookmark) {
+  const int row = Count();
+  {
+    QuietScope quiet(quiet_);
+    beginInsertRows({}, row, row);
+    bookmarks_.push_back(std::move(bookmark));
+    endInsertRows();
+  }
+  emit StateChanged();
+  return Entry(row);
+}
+
+void BookmarkListModel::Report(const QModelIndex& entry) {
+  emit StateChanged();
+  if (OnChange) OnChange(entry);
+}
+
+void BookmarkListModel::SetSelectionQuietly(const QModelIndex& entry) {
+  QuietScope quiet(quiet_);
+  if (Bookmark(entry))
+    selection_.setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+  else
+    selection_.clearSelection();
+}
+
+void BookmarkListModel::Select(const QModelIndex& entry) {
+  if (!Bookmark(entry)) return;
+  if (entry == selected_) {
+    SetSelectionQuietly(entry);
+    return;
+  }
+  if (selected_.isValid()) {
+    selected_ = QPersistentModelIndex();
+    SetSelectionQuietly({});
+    Report({});
+  }
+  selected_ = entry;
+  SetSelectionQuietly(entry);
+  Report(entry);
+}
+
+void BookmarkListModel::UserSelectionChanged() {
+  if (quiet_) return;
+  const QModelIndexList rows = selection_.selectedRows();
+  const QPersistentModelIndex chosen = rows.isEmpty() ? QModelIndex() : rows.first();
+  if (chosen == selected_) return;
+  auto apply = [this, chosen] {
+    if (selected_.isValid()) {
+      selected_ = QPersistentModelIndex();
+      Report({});
+    }
+    if (chosen.isValid()) {
+      selected_ = chosen;
+      Report(chosen);
+    }
+  };
+  if (OnUserEvent)
+    OnUserEvent(apply);
+  else
+    apply();
+}
+
+void BookmarkListModel::Remove(int row) {
+  {
+    QuietScope quiet(quiet_);
+    beginRemoveRows({}, row, row);
+    bookmarks_.erase(bookmarks_.begin() + row);
+    endRemoveRows();
+  }
+  emit StateChanged();
+}
+
+void BookmarkListModel::Delete(const QModelIndex& entry) {
+  if (!Bookmark(entry)) return;
+  const QPersistentModelIndex going = entry;
+  if (going == selected_) {
+    // The entry is reported once more as it loses its selection, before
+    // its bookmark goes; the delete completes even if that report fails.
+    selected_ = QPersistentModelIndex();
+    SetSelectionQuietly({});
+    try {
+      Report(going);
+    } catch (...) {
+      if (going.isValid()) Remove(going.row());
+      throw;
+    }
+  }
+  if (going.isValid()) Remove(going.row());
+}
+
+void BookmarkListModel::Clear() {
+  if (selected_.isValid()) {
+    selected_ = QPersistentModelIndex();
+    SetSelectionQuietly({});
+    Report({});
+  }
+  if (bookmarks_.empty()) return;
+  {
+    QuietScope quiet(quiet_);
+    beginResetModel();
+    bookmarks_.clear();
+    endResetModel();
+  }
+  emit StateChanged();
+}
+
+void BookmarkListModel::Move(int from, int destination) {
+  if (destination == from || destination == from + 1) return;
+  {
+    QuietScope quiet(quiet_);
+    if (!beginMoveRows({}, from, from, {}, destination)) return;
+    TBookmarkNode moving = std::move(bookmarks_[static_cast<std::size_t>(from)]);
+    bookmarks_.erase(bookmarks_.begin() + from);
+    const int to = destination > from ? destination - 1 : destination;
+    bookmarks_.insert(bookmarks_.begin() + to, std::move(moving));
+    endMoveRows();
+  }
+  SetSelectionQuietly(selected_);
+  emit StateChanged();
+}
+
+void BookmarkListModel::MoveBefore(const QModelIndex& entry, const QModelIndex& other) {
+  if (Bookmark(entry) && Bookmark(other)) Move(entry.row(), other.row());
+}
+
+void BookmarkListModel::MoveAfter(const QModelIndex& entry, const QModelIndex& other) {
+  if (Bookmark(entry) && Bookmark(other)) Move(entry.row(), other.row() + 1);
+}
+
+}  // namespace rastik
