@@ -6,6 +6,9 @@
 
 namespace rastik {
 
+// The aspect ratio is a floating-point number and each scaled side is cut
+// towards zero, so 128 x 93 is drawn 371 pixels high; QSize::scaled works in
+// integers and would make it 372. Keep the floating-point rule.
 QRect FitPictureRect(int w, int h, int cw, int ch) {
   if (w <= 0 || h <= 0) return {};
   const double aspect = static_cast<double>(w) / h;

@@ -11,6 +11,12 @@ namespace rastik {
 // four columns trade places. One definition serves decoding and encoding.
 
 inline constexpr std::uint8_t kSwizzleOffsets[8] = {0, 16, 2, 18, 17, 1, 19, 3};
+// Two tables in one array; neither the zeros nor the split are slack.
+// [0..3], indexed by y & 3, is the row step: rows 1 and 2 of every band of
+// four trade places (+1, -1), rows 0 and 3 stay (0). [4..5], indexed by
+// 4 + ((x >> 2) & 1) and taken only in rows 4 to 7 of a band of eight, is
+// the column step: an even group of four columns moves 4 right, an odd one
+// 4 left.
 inline constexpr std::int32_t kSwizzleSteps[6] = {0, 1, -1, 0, 4, -4};
 
 struct SwizzlePlace {

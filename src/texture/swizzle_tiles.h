@@ -30,13 +30,22 @@ void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w,
 // How decode and encode walk the picture. kBest uses the tiles where they
 // apply, with the widest byte shuffles the processor runs (AVX-512 here
 // means its byte permutation, VBMI, too); the others exist so that tests can
-// hold each path against the plain walk.
+// hold each path against the plain walk. The x86 paths exist only in a
+// build for x86.
 enum class CodecPath { kBest, kPerPixel, kScalarTiles, kSsse3Tiles, kAvx2Tiles, kAvx512Tiles };
 
-// The path decode and encode take from now on (kBest at start). A path the
-// processor cannot run falls back to the scalar tiles.
-void SetCodecPath(CodecPath path);
-CodecPath ChosenCodecPath();
+// Whether DecodeTiles and EncodeTiles serve a w x h texture: whole tiles,
+// where the map pairs all entries and pixels one to one, every pixel is
+// written, and an 8-bit row has no padding; and a path other than the plain
+// walk.
+bool TilesServe(std::int32_t w, std::int32_t h);
+
+// Whether this build and processor can take the path.
 bool CodecPathRuns(CodecPath path);
+
+// The test seam: the path decode and encode take from now on (kBest at
+// start), so that a test can hold each path against the plain walk. A path
+// that does not run falls back to the scalar tiles.
+void SetCodecPathForTesting(CodecPath path);
 
 }  // namespace rastik

@@ -58,12 +58,6 @@ std::vector<std::uint8_t> ZeroBytes(std::int64_t count) {
   return bytes;
 }
 
-// Sizes that the tile kernels cover: the map pairs all entries and pixels
-// one to one, every pixel is written, and an 8-bit row has no padding.
-bool WholeTiles(std::int32_t w, std::int32_t h) {
-  return w > 0 && h > 0 && w % 16 == 0 && h % 4 == 0 && ChosenCodecPath() != CodecPath::kPerPixel;
-}
-
 void DecodeIntoSurface(const std::uint8_t* bytes, bool fourBit, TDIB& surface) {
   DecodeTiles(bytes, fourBit, surface.Width(), surface.Height(), surface.Scanline(0),
               -std::ptrdiff_t{surface.RowStride()});
@@ -110,7 +104,7 @@ void WalkIntoEntries(const TDIB& picture, std::span<std::uint8_t> entries) {
 void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface) {
   const std::int32_t w = surface.Width();
   const std::int32_t h = surface.Height();
-  if (surface.BitCount() == 8 && w == view.width && h == view.height && WholeTiles(w, h)) {
+  if (surface.BitCount() == 8 && w == view.width && h == view.height && TilesServe(w, h)) {
     const bool fourBit = view.bpp == 4;
     const std::int64_t wanted = TextureByteCount(view);
     const std::int64_t present =
@@ -148,7 +142,7 @@ void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::u
   const std::int32_t w = picture.Width();
   const std::int32_t h = picture.Height();
   if ((picture.BitCount() == 8 || picture.BitCount() == 4) && w == view.width && h == view.height &&
-      WholeTiles(w, h)) {
+      TilesServe(w, h)) {
     EncodeTilesOf(picture, fourBit, bytes.data());
     return;
   }

@@ -81,13 +81,13 @@ Bytes PlainEncode(const TDIB& picture, const ViewState& view) {
 class CodecPaths : public ::testing::TestWithParam<CodecPath> {
  protected:
   void SetUp() override {
-    if (!CodecPathRuns(GetParam())) GTEST_SKIP() << "the processor cannot run this path";
-    SetCodecPath(GetParam());
+    if (!CodecPathRuns(GetParam())) GTEST_SKIP() << "this build or processor cannot run this path";
+    SetCodecPathForTesting(GetParam());
   }
-  void TearDown() override { SetCodecPath(CodecPath::kBest); }
+  void TearDown() override { SetCodecPathForTesting(CodecPath::kBest); }
 };
 
-const std::int32_t kWidths[] = {16, 32, 48, 64, 80, 144, 1, 2, 8, 15, 17, 24, 33, 100};
+const std::int32_t kWidths[] = {16, 32, 48, 64, 80, 112, 144, 1, 2, 8, 15, 17, 24, 33, 100};
 const std::int32_t kHeights[] = {4, 8, 12, 16, 20, 36, 1, 2, 3, 5, 6, 7, 9};
 
 // Where the texture lies: whole, cut short by the end of the buffer, or

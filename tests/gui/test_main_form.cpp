@@ -276,6 +276,9 @@ void TestMainForm::pictureRect_data() {
   QTest::newRow("64x256") << QSize(64, 256) << QRect(192, 0, 128, 512);
   QTest::newRow("3x1") << QSize(3, 1) << QRect(0, 171, 512, 170);
   QTest::newRow("1x1") << QSize(1, 1) << QRect(0, 0, 512, 512);
+  // 512 / (128 / 93.0) is 371.99...: the rule cuts it to 371, where integer
+  // scaling (QSize::scaled) would give 372.
+  QTest::newRow("128x93") << QSize(128, 93) << QRect(0, 70, 512, 371);
 }
 
 void TestMainForm::pictureRect() {
