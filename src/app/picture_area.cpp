@@ -37,7 +37,6 @@ PictureArea::PictureArea(QWidget* parent) : QWidget(parent) {
 
 void PictureArea::SetPicture(const TDIB& surface) {
   picture_.CopySurface(surface);
-  picture_.ClearPaletteChanged();
   target_ = FitPictureRect(picture_.Width(), picture_.Height(), width(), height());
   scaled_ = QImage();
   if (picture_.IsEmpty() || target_.isEmpty()) {

@@ -1,18 +1,17 @@
 #include "bookmarks/bookmark_file.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <optional>
 
 #include "common/file_io.h"
+#include "common/little_endian.h"
 
 namespace rastik {
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {0x00, 0x42, 0x4D, 0x4C};
 constexpr std::size_t kHeaderSize = 8;
-constexpr std::size_t kFieldsSize = 16 + kPaletteBytes;  // offset, width, height, bpp, palette
 
 [[noreturn]] void InvalidFormat() {
   throw BookmarkFileError(BookmarkFileFault::kInvalidFormat, "Invalid file format.");
@@ -22,39 +21,7 @@ constexpr std::size_t kFieldsSize = 16 + kPaletteBytes;  // offset, width, heigh
   throw BookmarkFileError(BookmarkFileFault::kCannotSave, "Cannot save \"" + AbsolutePath(path) + "\"");
 }
 
-std::int32_t GetLE32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
-                                   (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
-void PutLE32(std::uint8_t* out, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::array<std::uint8_t, kHeaderSize> Header(std::size_t count) {
-  std::array<std::uint8_t, kHeaderSize> out{};
-  std::copy(std::begin(kMagic), std::end(kMagic), out.begin());
-  PutLE32(out.data() + 4, static_cast<std::int32_t>(count));
-  return out;
-}
-
-std::array<std::uint8_t, 4> NameLength(const TBookmarkNode& b) {
-  std::array<std::uint8_t, 4> out{};
-  PutLE32(out.data(), static_cast<std::int32_t>(b.Name.size()));
-  return out;
-}
-
-// The part of a record after its name.
-std::array<std::uint8_t, kFieldsSize> Fields(const TBookmarkNode& b) {
-  std::array<std::uint8_t, kFieldsSize> out{};
-  PutLE32(out.data(), b.Offset);
-  PutLE32(out.data() + 4, b.Width);
-  PutLE32(out.data() + 8, b.Height);
-  PutLE32(out.data() + 12, b.Bpp);
-  std::copy(b.Palette.begin(), b.Palette.end(), out.begin() + 16);
-  return out;
-}
+std::int32_t Int32At(const std::uint8_t* p) { return static_cast<std::int32_t>(ReadLE32(p)); }
 
 // The format stores counts and lengths as signed 32-bit numbers.
 bool FitsTheFormat(const std::vector<TBookmarkNode>& bookmarks) {
@@ -68,7 +35,7 @@ bool FitsTheFormat(const std::vector<TBookmarkNode>& bookmarks) {
 std::vector<TBookmarkNode> ParseBookmarkList(std::span<const std::uint8_t> file) {
   if (file.size() < kHeaderSize || !std::equal(std::begin(kMagic), std::end(kMagic), file.begin()))
     InvalidFormat();
-  const std::int32_t count = GetLE32(file.data() + 4);
+  const std::int32_t count = Int32At(file.data() + 4);
   if (count < 0 || count > kMaxBookmarks) InvalidFormat();
 
   std::vector<TBookmarkNode> bookmarks;
@@ -78,16 +45,17 @@ std::vector<TBookmarkNode> ParseBookmarkList(std::span<const std::uint8_t> file)
   for (std::int32_t k = 0; k < count; ++k) {
     // Lengths are checked against what is left before anything is made of
     // them, so a lying length costs no memory.
-    if (file.size() - at < 4) InvalidFormat();
-    const std::size_t length = static_cast<std::size_t>(std::max(GetLE32(file.data() + at), 0));
-    at += 4;
-    if (file.size() - at < kFieldsSize || file.size() - at - kFieldsSize < length) InvalidFormat();
-    const std::uint8_t* p = file.data() + at;
-    TBookmarkNode& b = bookmarks.emplace_back(
-        std::string(reinterpret_cast<const char*>(p), length), GetLE32(p + length),
-        GetLE32(p + length + 4), GetLE32(p + length + 8), GetLE32(p + length + 12));
-    std::copy_n(p + length + 16, kPaletteBytes, b.Palette.begin());
-    at += length + kFieldsSize;
+    const std::size_t left = file.size() - at;
+    if (left < kBookmarkRecordBase) InvalidFormat();
+    const std::size_t length = static_cast<std::size_t>(std::max(Int32At(file.data() + at), 0));
+    if (left - kBookmarkRecordBase < length) InvalidFormat();
+    const std::uint8_t* name = file.data() + at + 4;
+    const std::uint8_t* fields = name + length;
+    TBookmarkNode& b = bookmarks.emplace_back(std::string(reinterpret_cast<const char*>(name), length),
+                                              Int32At(fields), Int32At(fields + 4), Int32At(fields + 8),
+                                              Int32At(fields + 12));
+    std::copy_n(fields + 16, kPaletteBytes, b.Palette.begin());
+    at += kBookmarkRecordBase + length;
   }
   return bookmarks;
 }
@@ -103,33 +71,40 @@ std::vector<TBookmarkNode> ReadBookmarkFile(const std::string& path) {
 }
 
 std::vector<std::uint8_t> BookmarkListBytes(const std::vector<TBookmarkNode>& bookmarks) {
-  const auto header = Header(bookmarks.size());
-  std::vector<std::uint8_t> out(header.begin(), header.end());
+  std::size_t size = kHeaderSize;
+  for (const TBookmarkNode& b : bookmarks) size += kBookmarkRecordBase + b.Name.size();
+  std::vector<std::uint8_t> out(size);
+  std::copy(std::begin(kMagic), std::end(kMagic), out.begin());
+  WriteLE32(out.data() + 4, static_cast<std::uint32_t>(bookmarks.size()));
+  std::uint8_t* p = out.data() + kHeaderSize;
   for (const TBookmarkNode& b : bookmarks) {
-    const auto length = NameLength(b);
-    const auto fields = Fields(b);
-    out.insert(out.end(), length.begin(), length.end());
-    out.insert(out.end(), b.Name.begin(), b.Name.end());
-    out.insert(out.end(), fields.begin(), fields.end());
+    WriteLE32(p, static_cast<std::uint32_t>(b.Name.size()));
+    p = std::copy(b.Name.begin(), b.Name.end(), p + 4);
+    WriteLE32(p, static_cast<std::uint32_t>(b.Offset));
+    WriteLE32(p + 4, static_cast<std::uint32_t>(b.Width));
+    WriteLE32(p + 8, static_cast<std::uint32_t>(b.Height));
+    WriteLE32(p + 12, static_cast<std::uint32_t>(b.Bpp));
+    p = std::copy(b.Palette.begin(), b.Palette.end(), p + 16);
   }
   return out;
 }
 
 void WriteBookmarkFile(const std::string& path, const std::vector<TBookmarkNode>& bookmarks) {
   if (!FitsTheFormat(bookmarks)) CannotSave(path);
+  // A save that fails before the header is in could not make the file; one
+  // that fails after it was cut short. They get different messages.
+  const std::vector<std::uint8_t> bytes = BookmarkListBytes(bookmarks);
+  const std::span<const std::uint8_t> header(bytes.data(), kHeaderSize);
+  const std::span<const std::uint8_t> records = std::span(bytes).subspan(kHeaderSize);
   std::optional<SafeFileWriter> writer;
   try {
     writer.emplace(path);
-    writer->Write(Header(bookmarks.size()));
+    writer->Write(header);
   } catch (const Error&) {
     CannotSave(path);
   }
   try {
-    for (const TBookmarkNode& b : bookmarks) {
-      writer->Write(NameLength(b));
-      writer->Write(b.Name.data(), b.Name.size());
-      writer->Write(Fields(b));
-    }
+    writer->Write(records);
   } catch (const Error&) {
     throw BookmarkFileError(BookmarkFileFault::kSaveFailed, "Error saving file.");
   }

@@ -16,7 +16,7 @@ namespace rastik {
 //           1024 palette bytes (blue, green, red, reserved per entry)
 // A negative name length reads as 0. Bytes after the last record are ignored.
 inline constexpr std::int32_t kMaxBookmarks = 10000;
-inline constexpr std::int64_t kBookmarkRecordBase = 1044;  // a record without its name
+inline constexpr std::size_t kBookmarkRecordBase = 4 + 16 + kPaletteBytes;  // a record without its name
 
 // What went wrong, for callers and tests that tell the cases apart.
 enum class BookmarkFileFault {
@@ -47,7 +47,8 @@ std::vector<TBookmarkNode> ReadBookmarkFile(const std::string& path);
 // The same for the bytes of a whole file; throws only kInvalidFormat.
 std::vector<TBookmarkNode> ParseBookmarkList(std::span<const std::uint8_t> file);
 
-// The file bytes of a list: exactly 8 + the sum of (1044 + name length).
+// The file bytes of a list: exactly 8 + the sum of (kBookmarkRecordBase +
+// name length). WriteBookmarkFile writes these.
 std::vector<std::uint8_t> BookmarkListBytes(const std::vector<TBookmarkNode>& bookmarks);
 
 // Writes a list file with a safe replace: on any failure the file that was

@@ -16,6 +16,7 @@
 namespace rastik {
 namespace {
 
+// The state of SetWriteLimitForTesting; the limit is off (-1) in the program.
 std::atomic<std::int64_t> g_writeLimit{-1};
 std::atomic<std::int64_t> g_written{0};
 

@@ -52,8 +52,10 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
 // The absolute form of a path, as the messages name files.
 std::string AbsolutePath(const std::string& path);
 
-// Test seam: when set to n >= 0, writes of SafeFileWriter fail with ENOSPC once
-// n bytes have been written in total, as a full disk does. -1 turns it off.
+// Test seam, the file layer's only one: when set to n >= 0, writes of
+// SafeFileWriter fail with ENOSPC once n bytes have been written in total, as
+// a full disk does. -1 turns it off. It holds for the whole process, so a
+// test that sets it turns it off before it ends.
 void SetWriteLimitForTesting(std::int64_t bytes);
 
 }  // namespace rastik

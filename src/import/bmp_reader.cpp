@@ -10,6 +10,7 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
+#include "common/little_endian.h"
 
 namespace rastik {
 namespace {
@@ -31,11 +32,6 @@ constexpr std::uint32_t kBitFields = 3;
 
 [[noreturn]] void NotValid() { throw Error(kBitmapNotValid); }
 [[noreturn]] void CutShort() { throw Error(kStreamReadError); }
-
-std::uint16_t LE16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t LE32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // Whether RLE data holds the whole picture: it reaches the end-of-bitmap code,
 // or its rows are all done, before the file ends. Every step eats at least
@@ -93,7 +89,7 @@ Layout CheckLayout(std::span<const std::uint8_t> file) {
   if (std::memcmp(file.data(), "BM", std::min<std::size_t>(file.size(), 2)) != 0) NotValid();
   if (size < kFileHeaderSize + 4) CutShort();
   const std::uint8_t* p = file.data();
-  const std::uint32_t headerSize = LE32(p + 14);
+  const std::uint32_t headerSize = ReadLE32(p + 14);
   if (headerSize != kCoreHeader && headerSize != kInfoHeader && headerSize != kOs2Header &&
       headerSize != kV4Header && headerSize != kV5Header)
     NotValid();
@@ -103,17 +99,17 @@ Layout CheckLayout(std::span<const std::uint8_t> file) {
   std::int64_t width, height;
   std::uint32_t planes, bits, compression = kRgb, coloursUsed = 0;
   if (headerSize == kCoreHeader) {
-    width = static_cast<std::int16_t>(LE16(h + 4));
-    height = static_cast<std::int16_t>(LE16(h + 6));
-    planes = LE16(h + 8);
-    bits = LE16(h + 10);
+    width = static_cast<std::int16_t>(ReadLE16(h + 4));
+    height = static_cast<std::int16_t>(ReadLE16(h + 6));
+    planes = ReadLE16(h + 8);
+    bits = ReadLE16(h + 10);
   } else {
-    width = static_cast<std::int32_t>(LE32(h + 4));
-    height = static_cast<std::int32_t>(LE32(h + 8));
-    planes = LE16(h + 12);
-    bits = LE16(h + 14);
-    compression = LE32(h + 16);
-    coloursUsed = LE32(h + 32);
+    width = static_cast<std::int32_t>(ReadLE32(h + 4));
+    height = static_cast<std::int32_t>(ReadLE32(h + 8));
+    planes = ReadLE16(h + 12);
+    bits = ReadLE16(h + 14);
+    compression = ReadLE32(h + 16);
+    coloursUsed = ReadLE32(h + 32);
   }
   if (planes != 1) NotValid();
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) NotValid();
@@ -138,7 +134,7 @@ Layout CheckLayout(std::span<const std::uint8_t> file) {
   if (size < tableEnd) CutShort();
 
   // A pixel offset that points into the headers is ignored, as Qt does.
-  const std::int64_t offset = static_cast<std::int32_t>(LE32(p + 10));
+  const std::int64_t offset = static_cast<std::int32_t>(ReadLE32(p + 10));
   const std::int64_t dataStart = std::max(offset, tableEnd);
   if (size < dataStart) CutShort();
   if (runLength) {

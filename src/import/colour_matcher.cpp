@@ -32,14 +32,12 @@ constexpr std::uint64_t Lanes(std::int32_t r, std::int32_t g, std::int32_t b) {
          static_cast<std::uint64_t>(b) << 32;
 }
 
-bool g_portable = false;
-
 }  // namespace
 
-void SetColourMatchPortable(bool portable) { g_portable = portable; }
-
-ColourMatcher::ColourMatcher(const Palette& table, std::int32_t entries)
-    : leaves_(std::size_t{1} << (3 * kLeafBits), Leaf{}), memo_(std::size_t{1} << kMemoBits) {
+ColourMatcher::ColourMatcher(const Palette& table, std::int32_t entries, Weighing weighing)
+    : leaves_(std::size_t{1} << (3 * kLeafBits), Leaf{}),
+      memo_(std::size_t{1} << kMemoBits),
+      weighing_(weighing) {
   for (std::size_t level = 0; level < kListBits.size(); ++level)
     lists_[level].assign(std::size_t{1} << (3 * kListBits[level]), Span{kNotFilled, 0});
   entries = std::clamp(entries, 1, kPaletteEntries);
@@ -154,7 +152,7 @@ std::uint8_t ColourMatcher::Nearest(std::uint32_t rgb) {
   // Every list holds at least four ids (short ones repeat their first).
   std::uint32_t best;
 #if defined(__SSE2__)
-  if (!g_portable) {
+  if (weighing_ == Weighing::kBest) {
     const auto pair = [&](std::uint8_t first, std::uint8_t second) {
       const __m128i both =
           _mm_set_epi64x(static_cast<long long>(lanes_[second]), static_cast<long long>(lanes_[first]));

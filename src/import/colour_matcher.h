@@ -21,8 +21,13 @@ namespace rastik {
 // full scan.
 class ColourMatcher {
  public:
+  // How candidates are weighed: with SSE2 where the build has it, or in plain
+  // C++ as on processors without it. Both give the same answers.
+  enum class Weighing { kBest, kPortable };
+
   // Matches among entries 0 to entries - 1 (clamped to 1 to 256).
-  explicit ColourMatcher(const Palette& table, std::int32_t entries = kPaletteEntries);
+  explicit ColourMatcher(const Palette& table, std::int32_t entries = kPaletteEntries,
+                         Weighing weighing = Weighing::kBest);
 
   // rgb is 0xRRGGBB; the top byte is ignored.
   std::uint8_t Match(std::uint32_t rgb) {
@@ -72,10 +77,7 @@ class ColourMatcher {
   std::vector<std::uint32_t> memo_;  // colour << 8 | index
   std::uint32_t lastRgb_ = 0xFFFFFFFFu;
   std::uint8_t lastIndex_ = 0;
+  [[maybe_unused]] Weighing weighing_;  // read only where SSE2 is built in
 };
-
-// Tests make the matcher weigh its candidates without SSE2, as it does on
-// processors without it, and hold both ways against a full scan.
-void SetColourMatchPortable(bool portable);
 
 }  // namespace rastik

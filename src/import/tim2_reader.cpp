@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/error.h"
+#include "common/little_endian.h"
 
 namespace rastik {
 namespace {
@@ -27,14 +28,6 @@ constexpr std::size_t kPictureHeaderRead = 24;
 
 constexpr std::uint8_t kImageType4Bit = 4;
 constexpr std::uint8_t kImageType8Bit = 5;
-
-std::uint16_t LE16(std::span<const std::uint8_t> f, std::size_t at) {
-  return static_cast<std::uint16_t>(f[at] | (f[at + 1] << 8));
-}
-
-std::uint32_t LE32(std::span<const std::uint8_t> f, std::size_t at) {
-  return f[at] | (f[at + 1] << 8) | (f[at + 2] << 16) | (static_cast<std::uint32_t>(f[at + 3]) << 24);
-}
 
 Tim2Refusal Silent() { return {}; }
 Tim2Refusal NotFound() { return {kGraphicDataNotFound}; }
@@ -85,18 +78,19 @@ std::variant<Tim2Picture, Tim2Refusal> ReadTim2(std::span<const std::uint8_t> fi
   if (size < kFileHeaderRead) return NotFound();
 
   const std::uint64_t P = file[kAlignmentAt] != 0 ? 128 : 16;
-  if (LE16(file, kPictureCountAt) == 0) return NotFound();
+  if (ReadLE16(file.data() + kPictureCountAt) == 0) return NotFound();
   if (P + kImageTypeAt >= size) return NotFound();
   const std::uint8_t imageType = file[P + kImageTypeAt];
   if (imageType != kImageType4Bit && imageType != kImageType8Bit) return Tim2Refusal{kGraphicDataDepth};
   if (P + kPictureHeaderRead > size) return NotFound();
 
-  const std::int32_t paletteSize = static_cast<std::int32_t>(LE32(file, P + kPaletteSizeAt));
-  const std::uint64_t pixelDataSize = LE32(file, P + kPixelDataSizeAt);
-  const std::uint64_t headerSize = LE16(file, P + kHeaderSizeAt);
-  const std::uint8_t paletteType = file[P + kPaletteTypeAt];
-  const std::uint64_t width = LE16(file, P + kWidthAt);
-  const std::uint64_t height = LE16(file, P + kHeightAt);
+  const std::uint8_t* header = file.data() + P;
+  const std::int32_t paletteSize = static_cast<std::int32_t>(ReadLE32(header + kPaletteSizeAt));
+  const std::uint64_t pixelDataSize = ReadLE32(header + kPixelDataSizeAt);
+  const std::uint64_t headerSize = ReadLE16(header + kHeaderSizeAt);
+  const std::uint8_t paletteType = header[kPaletteTypeAt];
+  const std::uint64_t width = ReadLE16(header + kWidthAt);
+  const std::uint64_t height = ReadLE16(header + kHeightAt);
   if (width == 0 || height == 0) return NotFound();
 
   // Every sum below stays far inside 64 bits: the terms are at most 32 bits.

@@ -6,12 +6,13 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
+#include "common/little_endian.h"
 
 namespace rastik {
 namespace {
 
 bool MasksEqual(const ChannelFormat& a, const ChannelFormat& b) {
-  return a.values[0] == b.values[0] && a.values[1] == b.values[1] && a.values[2] == b.values[2];
+  return a.redMask == b.redMask && a.greenMask == b.greenMask && a.blueMask == b.blueMask;
 }
 
 // A store knows these depths; the program itself uses 4 and 8.
@@ -30,28 +31,23 @@ void CheckStoreFormat(std::int32_t bitCount, const ChannelFormat& format) {
   }
 }
 
-void PutLE16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
-  out[at] = static_cast<std::uint8_t>(v);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutLE32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 }  // namespace
 
 ChannelFormat MakeChannelFormat(std::int32_t red, std::int32_t green, std::int32_t blue) {
   if (red < 1 || red > 8 || green < 1 || green > 8 || blue < 1 || blue > 8)
     throw Error("Invalid DIB pixel format.");
-  ChannelFormat f;
-  f.values = {((1 << red) - 1) << (green + blue),
-              ((1 << green) - 1) << blue,
-              (1 << blue) - 1,
-              red, green, blue,
-              red + green + blue - 8, green + blue - 8, 8 - blue,
-              8 - red, 8 - green, 8 - blue};
-  return f;
+  return {.redMask = ((1 << red) - 1) << (green + blue),
+          .greenMask = ((1 << green) - 1) << blue,
+          .blueMask = (1 << blue) - 1,
+          .redWidth = red,
+          .greenWidth = green,
+          .blueWidth = blue,
+          .redShift = red + green + blue - 8,
+          .greenShift = green + blue - 8,
+          .blueShift = 8 - blue,
+          .redComplement = 8 - red,
+          .greenComplement = 8 - green,
+          .blueComplement = 8 - blue};
 }
 
 TDIB::TDIB()
@@ -66,7 +62,6 @@ void TDIB::MakeEmpty() {
   width_ = height_ = bitCount_ = rowStride_ = 0;
   colourTable_ = GreyRamp();
   applied_ = GreyRamp();
-  paletteChanged_ = true;
 }
 
 void TDIB::SetBitCount(std::int32_t bitCount) {
@@ -119,14 +114,9 @@ void TDIB::Resize(std::int32_t width, std::int32_t height, std::int32_t bitCount
   rowStride_ = static_cast<std::int32_t>(stride);
   storeFormat_ = channelFormat_;
   applied_ = colourTable_;
-  paletteChanged_ = true;
 }
 
-void TDIB::ApplyPalette() {
-  if (colourTable_ == applied_) return;
-  applied_ = colourTable_;
-  paletteChanged_ = true;
-}
+void TDIB::ApplyPalette() { applied_ = colourTable_; }
 
 const std::uint8_t* TDIB::Scanline(std::int32_t row) const {
   if (row < 0 || row >= height_)
@@ -203,7 +193,6 @@ void TDIB::CopySurface(const TDIB& source) {
   rowStride_ = source.rowStride_;
   colourTable_ = source.colourTable_;
   applied_ = source.colourTable_;
-  paletteChanged_ = true;
 }
 
 std::vector<std::uint8_t> TDIB::BmpFileBytes() const {
@@ -220,14 +209,14 @@ std::vector<std::uint8_t> TDIB::BmpFileBytes() const {
   }
   out[0] = 'B';
   out[1] = 'M';
-  PutLE32(out, 2, pixelOffset + imageSize);
-  PutLE32(out, 10, pixelOffset);
-  PutLE32(out, 14, 40);
-  PutLE32(out, 18, static_cast<std::uint32_t>(width_));
-  PutLE32(out, 22, static_cast<std::uint32_t>(height_));
-  PutLE16(out, 26, 1);
-  PutLE16(out, 28, static_cast<std::uint16_t>(bitCount_));
-  PutLE32(out, 34, imageSize);
+  WriteLE32(out.data() + 2, pixelOffset + imageSize);
+  WriteLE32(out.data() + 10, pixelOffset);
+  WriteLE32(out.data() + 14, 40);
+  WriteLE32(out.data() + 18, static_cast<std::uint32_t>(width_));
+  WriteLE32(out.data() + 22, static_cast<std::uint32_t>(height_));
+  WriteLE16(out.data() + 26, 1);
+  WriteLE16(out.data() + 28, static_cast<std::uint16_t>(bitCount_));
+  WriteLE32(out.data() + 34, imageSize);
   std::memcpy(out.data() + 54, applied_.data(), 4 * colours);
   std::memcpy(out.data() + pixelOffset, store_.data(), store_.size());
   return out;

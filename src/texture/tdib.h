@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -28,9 +27,15 @@ struct CacheLineAllocator {
 };
 using PixelStore = std::vector<std::uint8_t, CacheLineAllocator<std::uint8_t>>;
 
-// The channel layout of a store: masks, widths, shifts and their complements.
+// The channel layout of a store, red in the high bits and blue in the low.
+// Shifting a pixel's channel right by redShift or greenShift, or left by
+// blueShift, brings its top bit to bit 7; a complement is 8 - width, the bits
+// a channel lacks of a whole byte.
 struct ChannelFormat {
-  std::array<std::int32_t, 12> values{};
+  std::int32_t redMask = 0, greenMask = 0, blueMask = 0;
+  std::int32_t redWidth = 0, greenWidth = 0, blueWidth = 0;
+  std::int32_t redShift = 0, greenShift = 0, blueShift = 0;
+  std::int32_t redComplement = 0, greenComplement = 0, blueComplement = 0;
   bool operator==(const ChannelFormat&) const = default;
 };
 
@@ -65,12 +70,7 @@ class TDIB {
   const Palette& ColourTable() const { return colourTable_; }
   const Palette& AppliedTable() const { return applied_; }
   void ApplyPalette();
-  // Set whenever the applied table changes (a resize counts as a change);
-  // the display clears it once it has taken the new colours.
-  bool PaletteChanged() const { return paletteChanged_; }
-  void ClearPaletteChanged() { paletteChanged_ = false; }
 
-  const ChannelFormat& GetChannelFormat() const { return channelFormat_; }
   void SetChannelFormat(const ChannelFormat& format) { channelFormat_ = format; }
 
   // First byte of picture row `row` (0 = top). Throws
@@ -113,7 +113,6 @@ class TDIB {
   Palette applied_;
   ChannelFormat channelFormat_;
   ChannelFormat storeFormat_;
-  bool paletteChanged_ = false;
 };
 
 }  // namespace rastik

@@ -109,6 +109,10 @@ TEST(BookmarkFile, WritesExactlyTheFormatsBytes) {
   const Bytes bytes = BookmarkListBytes(list);
   EXPECT_EQ(bytes.size(), 8 + list.size() * 1044 + names);
   EXPECT_EQ(bytes, expected);
+
+  TempDir dir;
+  WriteBookmarkFile(dir.File("list.bml"), list);
+  EXPECT_EQ(ReadBytes(dir.File("list.bml")), expected);
 }
 
 TEST(BookmarkFile, SaveLoadSaveGivesTheSameList) {

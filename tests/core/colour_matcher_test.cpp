@@ -153,11 +153,8 @@ namespace {
 // Both ways of weighing candidates (SSE2 and portable), on palettes that
 // fill the cell lists in every way: few levels (repeats, ties), dense
 // clusters (long lists that do not fit a leaf), one colour, any colour.
-class ColourMatcherWays : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { SetColourMatchPortable(GetParam()); }
-  void TearDown() override { SetColourMatchPortable(false); }
-};
+using Weighing = ColourMatcher::Weighing;
+class ColourMatcherWays : public ::testing::TestWithParam<Weighing> {};
 
 TEST_P(ColourMatcherWays, AgreesWithAFullScan) {
   std::mt19937 rng(4321);
@@ -177,7 +174,7 @@ TEST_P(ColourMatcherWays, AgreesWithAFullScan) {
     auto level = [&] { return kind.lo + kind.step * static_cast<int>(rng() % levels); };
     Palette p{};
     for (int i = 0; i < 256; ++i) SetEntry(p, i, {level(), level(), level()}, static_cast<std::uint8_t>(rng()));
-    ColourMatcher m(p, kind.entries);
+    ColourMatcher m(p, kind.entries, GetParam());
     std::vector<std::uint32_t> queries;
     for (int k = 0; k < 3000; ++k) queries.push_back(rng() & 0xFFFFFF);
     for (int k = 0; k < 2000; ++k) {
@@ -199,7 +196,7 @@ TEST_P(ColourMatcherWays, AgreesWithAFullScanOnEveryCellCorner) {
   Palette p{};
   for (int i = 0; i < 256; ++i)
     SetEntry(p, i, {static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), static_cast<int>(rng() % 256)});
-  ColourMatcher m(p);
+  ColourMatcher m(p, 256, GetParam());
   // The corners of the smallest cells, and the colours next to them.
   for (int r = 0; r < 256; r += 7)
     for (int g : {0, 7, 8, 63, 64, 127, 128, 200, 255})
@@ -209,8 +206,10 @@ TEST_P(ColourMatcherWays, AgreesWithAFullScanOnEveryCellCorner) {
       }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ColourMatcherWays, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "Portable" : "Sse2"); });
+INSTANTIATE_TEST_SUITE_P(Ways, ColourMatcherWays, ::testing::Values(Weighing::kBest, Weighing::kPortable),
+                         [](const auto& info) {
+                           return std::string(info.param == Weighing::kBest ? "Best" : "Portable");
+                         });
 
 }  // namespace
 }  // namespace rastik

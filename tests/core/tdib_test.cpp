@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "common/error.h"
 #include "test_helpers.h"
 
@@ -170,9 +172,31 @@ TEST(TDIB, ScanlineIsTopDownAndChecked) {
   }
 }
 
+// The named fields in the order masks, widths, shifts, complements.
+std::array<std::int32_t, 12> Fields(const ChannelFormat& f) {
+  return {f.redMask,  f.greenMask,  f.blueMask,  f.redWidth,      f.greenWidth,      f.blueWidth,
+          f.redShift, f.greenShift, f.blueShift, f.redComplement, f.greenComplement, f.blueComplement};
+}
+
 TEST(TDIB, ChannelFormat) {
-  ChannelFormat f = MakeChannelFormat(8, 8, 8);
-  EXPECT_EQ(f.values, (std::array<std::int32_t, 12>{0xFF0000, 0xFF00, 0xFF, 8, 8, 8, 16, 8, 0, 0, 0, 0}));
+  struct Case {
+    std::int32_t red, green, blue;
+    std::array<std::int32_t, 12> fields;
+  };
+  for (const Case& c : {Case{8, 8, 8, {0xFF0000, 0xFF00, 0xFF, 8, 8, 8, 16, 8, 0, 0, 0, 0}},
+                        Case{5, 6, 5, {0xF800, 0x07E0, 0x1F, 5, 6, 5, 8, 3, 3, 3, 2, 3}},
+                        Case{5, 5, 5, {0x7C00, 0x03E0, 0x1F, 5, 5, 5, 7, 2, 3, 3, 3, 3}},
+                        Case{1, 2, 3, {0x20, 0x18, 0x7, 1, 2, 3, -2, -3, 5, 7, 6, 5}}})
+    EXPECT_EQ(Fields(MakeChannelFormat(c.red, c.green, c.blue)), c.fields) << c.red << "," << c.green << "," << c.blue;
+  for (auto [red, green, blue] : {std::array{0, 8, 8}, std::array{8, 9, 8}, std::array{8, 8, -1}}) {
+    try {
+      MakeChannelFormat(red, green, blue);
+      FAIL() << red << "," << green << "," << blue;
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "Invalid DIB pixel format.");
+    }
+  }
+
   TDIB d;
   d.SetChannelFormat(MakeChannelFormat(5, 6, 5));
   try {

@@ -140,7 +140,7 @@ TEST(TextureBuffer, FailedSaveLeavesTheOldFileIntact) {
   SetWriteLimitForTesting(5000);  // the disk fills part of the way
   try {
     b.SaveToFile(target);
-    FAIL() << "expected an error";
+    ADD_FAILURE() << "expected an error";  // and go on, to turn the limit off
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Stream write error");
   }
