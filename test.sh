@@ -19,7 +19,8 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
+# The window's own target needs the GUI; only the fuzz targets are built.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DRASTIK_FUZZ=ON -DRASTIK_GUI=OFF -DRASTIK_BENCH=OFF
+  -DRASTIK_FUZZ=ON -DRASTIK_GUI=ON -DRASTIK_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target fuzz_all
 fuzz/run.sh build-fuzz 20

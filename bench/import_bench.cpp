@@ -56,7 +56,7 @@ void BM_ImportPicture512FourBit(benchmark::State& state) {
   surface.ApplyPalette();
   TextureBuffer archive;
   for (auto _ : state) {
-    ImportPicture(picture, surface, archive, view);
+    ImportPicture(picture, view, surface, archive);
     benchmark::DoNotOptimize(archive.Data());
   }
 }

@@ -10,7 +10,7 @@
 #include "common/error.h"
 #include "fuzz_input.h"
 #include "import/bmp_import.h"
-#include "import/bmp_reader.h"
+#include "pictures/bmp_reader.h"
 #include "texture/texture_codec.h"
 
 using namespace rastik;
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   try {
-    ImportPicture(picture, surface, buffer, view);
+    ImportPicture(picture, view, surface, buffer);
   } catch (const Error&) {
     if (buffer.Size() != archiveSize || !std::equal(archive.begin(), archive.end(), buffer.Data()))
       std::abort();

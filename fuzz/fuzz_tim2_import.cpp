@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Tim2ImportResult result;
   try {
-    result = ImportTim2File(in.Rest(), buffer, surface, view);
+    result = ImportTim2Data(in.Rest(), view, surface, buffer);
   } catch (const Error&) {
     // A refusal, or a failed import: either leaves the archive and the
     // surface as they were.

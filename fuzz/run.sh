@@ -15,7 +15,8 @@ shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_tim2_reader fuzz_tim2_import fuzz_bmp_import fuzz_bookmark_list
-           fuzz_act_palette fuzz_archive_palette fuzz_decode_view fuzz_encode_view)
+           fuzz_act_palette fuzz_archive_palette fuzz_decode_view fuzz_encode_view
+           fuzz_main_window)
 fi
 
 "$build/fuzz/rastik_fuzz_seeds" "$build/fuzz-seeds"
@@ -23,14 +24,24 @@ mkdir -p fuzz-out
 export QT_QPA_PLATFORM=offscreen
 status=0
 for t in "${targets[@]}"; do
+  if [ ! -x "$build/fuzz/$t" ]; then
+    echo "$t: not built here (the window's target needs -DRASTIK_GUI=ON)"
+    continue
+  fi
   corpus="$build/fuzz-corpus/$t"
   mkdir -p "$corpus"
   log="fuzz-out/$t.log"
+  extra=()
+  # Qt keeps caches across inputs, so every input of the window target would
+  # be run twice for libFuzzer's leak check; the sanitizer build of the GUI
+  # tests checks the window for leaks instead.
+  [ "$t" = fuzz_main_window ] && extra=(-detect_leaks=0)
   # Run on one core, niced, so that the rest of the machine stays usable.
   if nice "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="fuzz-out/$t-" ${FUZZ_FLAGS:-} "$corpus" "$build/fuzz-seeds/$t" >"$log" 2>&1; then
+      -artifact_prefix="fuzz-out/$t-" "${extra[@]}" ${FUZZ_FLAGS:-} "$corpus" "$build/fuzz-seeds/$t" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    echo "$t: ${runs:-?} runs, no faults"
+    steps=$(sed -n 's/^main window fuzz: \([0-9]*\) steps.*/, \1 steps/p' "$log")
+    echo "$t: ${runs:-?} runs${steps}, no faults"
   else
     echo "$t: FAULT, see $log and fuzz-out/$t-*"
     tail -n 40 "$log"

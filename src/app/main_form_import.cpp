@@ -3,10 +3,8 @@
 #include "app/main_form.h"
 #include "app/prompts.h"
 #include "bookmarks/cp1252.h"
-#include "import/bmp_import.h"
-#include "import/bmp_reader.h"
 #include "import/tim2_import.h"
-#include "common/file_io.h"
+#include "pictures/picture_file_import.h"
 
 namespace rastik {
 
@@ -29,15 +27,13 @@ void TMainForm::SaveBmpButtonClick() {
 void TMainForm::OpenBmpButtonClick() {
   SetDefaultBmpName(OpenBmpDialog);
   if (!prompts_.Execute(OpenBmpDialog)) return;
-  const TrueColourPicture picture = ReadBmpFile(LocalPath(OpenBmpDialog.fileName));
-  ImportPicture(picture, state_.Surface, state_.Buffer, state_.View);
+  ImportBmpFile(LocalPath(OpenBmpDialog.fileName), state_.View, state_.Surface, state_.Buffer);
   RenderView();
 }
 
 void TMainForm::OpenTM2ActionExecute() {
   if (!prompts_.Execute(OpenTM2dialog)) return;
-  const std::vector<std::uint8_t> file = ReadWholeFile(LocalPath(OpenTM2dialog.fileName));
-  ImportTim2File(file, state_.Buffer, state_.Surface, state_.View);
+  ImportTim2File(LocalPath(OpenTM2dialog.fileName), state_.View, state_.Surface, state_.Buffer);
   RenderView();
 }
 

@@ -26,8 +26,8 @@ TDIB MakeCanvas(const TDIB& surface, bool fourBit) {
 
 }  // namespace
 
-void ImportPicture(const TrueColourPicture& picture, const TDIB& surface, TextureBuffer& buffer,
-                   const ViewState& view) {
+void ImportPicture(const TrueColourPicture& picture, const ViewState& view, const TDIB& surface,
+                   TextureBuffer& buffer) {
   TDIB canvas = MakeCanvas(surface, view.bpp == 4);
   StretchDraw(picture, canvas);
   WriteEncodedView(canvas, view, buffer);

@@ -18,7 +18,7 @@ namespace rastik {
 // Throws "Canvas does not allow drawing" for an empty surface and "Out of
 // memory" / "Out of memory while expanding memory stream" when the texture
 // or the archive cannot be had; the archive is then unchanged.
-void ImportPicture(const TrueColourPicture& picture, const TDIB& surface, TextureBuffer& buffer,
-                   const ViewState& view);
+void ImportPicture(const TrueColourPicture& picture, const ViewState& view, const TDIB& surface,
+                   TextureBuffer& buffer);
 
 }  // namespace rastik

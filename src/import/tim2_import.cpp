@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/file_io.h"
 #include "palette/find_palette.h"
 #include "palette/stored_palette.h"
 #include "texture/texture_codec.h"
@@ -100,8 +101,8 @@ PaletteUndo ReplacePalette(const Tim2Picture& picture, TextureBuffer& buffer, TD
 
 }  // namespace
 
-Tim2ImportResult ImportTim2(const Tim2Picture& picture, TextureBuffer& buffer, TDIB& surface,
-                            const ViewState& view) {
+Tim2ImportResult ImportTim2(const Tim2Picture& picture, const ViewState& view, TDIB& surface,
+                            TextureBuffer& buffer) {
   // Everything that can fail without touching the archive or the surface
   // comes first. Fitting and encoding depend on the pixels alone, so doing
   // them before the palette step gives the same bytes.
@@ -125,11 +126,16 @@ Tim2ImportResult ImportTim2(const Tim2Picture& picture, TextureBuffer& buffer, T
   return {undo.position};
 }
 
-Tim2ImportResult ImportTim2File(std::span<const std::uint8_t> file, TextureBuffer& buffer,
-                                TDIB& surface, const ViewState& view) {
+Tim2ImportResult ImportTim2Data(std::span<const std::uint8_t> file, const ViewState& view, TDIB& surface,
+                                TextureBuffer& buffer) {
   auto read = ReadTim2(file);
   if (auto* refusal = std::get_if<Tim2Refusal>(&read)) throw Refusal(refusal->message);
-  return ImportTim2(std::get<Tim2Picture>(read), buffer, surface, view);
+  return ImportTim2(std::get<Tim2Picture>(read), view, surface, buffer);
+}
+
+Tim2ImportResult ImportTim2File(const std::string& path, const ViewState& view, TDIB& surface,
+                                TextureBuffer& buffer) {
+  return ImportTim2Data(ReadWholeFile(path), view, surface, buffer);
 }
 
 }  // namespace rastik

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "import/tim2_reader.h"
 #include "texture/tdib.h"
@@ -29,13 +30,18 @@ struct Tim2ImportResult {
 // Throws rastik::Error (a surface that cannot be made, no memory for the
 // index buffer or for growing the archive) with the archive and the surface
 // left as they were.
-Tim2ImportResult ImportTim2(const Tim2Picture& picture, TextureBuffer& buffer, TDIB& surface,
-                            const ViewState& view);
+Tim2ImportResult ImportTim2(const Tim2Picture& picture, const ViewState& view, TDIB& surface,
+                            TextureBuffer& buffer);
 
-// The command on a whole TIM2 file: ReadTim2, then ImportTim2. A file that
-// gives no picture throws Refusal with the reader's message (empty for a
-// file that is dropped without a word) and changes nothing.
-Tim2ImportResult ImportTim2File(std::span<const std::uint8_t> file, TextureBuffer& buffer,
-                                TDIB& surface, const ViewState& view);
+// The same for the bytes of a whole TIM2 file: ReadTim2, then ImportTim2. A
+// file that gives no picture throws Refusal with the reader's message (empty
+// for a file that is dropped without a word) and changes nothing.
+Tim2ImportResult ImportTim2Data(std::span<const std::uint8_t> file, const ViewState& view, TDIB& surface,
+                                TextureBuffer& buffer);
+
+// Open TM2: the file at `path`, read whole, then ImportTim2Data. A file that
+// cannot be read throws its error and changes nothing.
+Tim2ImportResult ImportTim2File(const std::string& path, const ViewState& view, TDIB& surface,
+                                TextureBuffer& buffer);
 
 }  // namespace rastik

@@ -103,7 +103,7 @@ TEST_P(Tim2Fit, PixelsLandBottomLeftAndTheRestIsUntouched) {
   TextureBuffer buffer = Buffer(before);
   TDIB surface = MakeSurface(c.viewWidth, c.viewHeight);
 
-  const Tim2ImportResult result = ImportTim2(picture, buffer, surface, view);
+  const Tim2ImportResult result = ImportTim2(picture, view, surface, buffer);
   EXPECT_EQ(result.palettePosition, std::nullopt);
   ExpectViewShows(buffer, view, picture);
   const Bytes after = Contents(buffer);
@@ -131,7 +131,7 @@ TEST(ImportTim2, FourBitPicturesWriteOneByteAPixelIntoAnEightBitView) {
   const ViewState view{0, 16, 4, 8};
   TextureBuffer buffer = Buffer(Bytes(64, 0xFF));
   TDIB surface = MakeSurface(16, 4);
-  ImportTim2(picture, buffer, surface, view);
+  ImportTim2(picture, view, surface, buffer);
   for (std::uint8_t b : Contents(buffer)) ASSERT_LT(b, 16);
   ExpectViewShows(buffer, view, picture);
 }
@@ -141,7 +141,7 @@ TEST(ImportTim2, EightBitPicturesIntoAFourBitViewPackPairsAndSpill) {
   const ViewState view{0, 16, 4, 4};
   TextureBuffer buffer = Buffer(Bytes(32, 0));
   TDIB surface = MakeSurface(16, 4);
-  ImportTim2(picture, buffer, surface, view);
+  ImportTim2(picture, view, surface, buffer);
   // The index buffer in the archive's order, then two entries a byte.
   Bytes entries(64, 0);
   for (int y = 0; y < 4; ++y)
@@ -185,7 +185,7 @@ TEST_P(Tim2Palette, ReplacesTheStoredPaletteInPlace) {
   Tim2Picture picture = Picture(c.pictureBits, 16, 4, 22);
   picture.plainOrder = c.plainOrder;
   const ViewState view{2500, 16, 4, c.viewBpp};
-  const Tim2ImportResult result = ImportTim2(picture, buffer, surface, view);
+  const Tim2ImportResult result = ImportTim2(picture, view, surface, buffer);
   ASSERT_EQ(result.palettePosition, at);
 
   // The surface takes the picture's palette in plain order, all 256 entries.
@@ -231,7 +231,7 @@ TEST(ImportTim2, FlagClearGivesTheArchiveTheFilesOwnOrder) {
     f.paletteType = type;
     TextureBuffer buffer = Buffer(archive);
     TDIB surface = MakeSurface(16, 4, current);
-    ASSERT_NO_THROW(ImportTim2File(f.Bytes(), buffer, surface, {0, 16, 4, 8}));
+    ASSERT_NO_THROW(ImportTim2Data(f.Bytes(), {0, 16, 4, 8}, surface, buffer));
     const Bytes written(buffer.Data() + 64, buffer.Data() + 64 + 1024);
     Bytes fileOrder = f.paletteData;
     Bytes reordered = f.paletteData;
@@ -253,7 +253,7 @@ TEST(ImportTim2, AShortPaletteFillsTheRestWithGreyEverywhere) {
   SwapPaletteBlocks(stored);
   TextureBuffer buffer = Buffer(Bytes(stored.begin(), stored.end()));
   TDIB surface = MakeSurface(16, 4, current);
-  ImportTim2File(f.Bytes(), buffer, surface, {2000, 16, 4, 8});
+  ImportTim2Data(f.Bytes(), {2000, 16, 4, 8}, surface, buffer);
   const Palette& p = surface.ColourTable();
   // Block order undone: plain entries 8 to 15 came from file entries 16 to 23, which are grey.
   for (int i : {8, 15, 16 + 8, 100, 255}) {
@@ -283,7 +283,7 @@ TEST(ImportTim2, PaletteNotFoundChangesOnlyThePixels) {
     TDIB surface = MakeSurface(16, 4, current);
     const Tim2Picture picture = Picture(8, 16, 4, 51);
     const ViewState view{1200, 16, 4, bpp};
-    EXPECT_EQ(ImportTim2(picture, buffer, surface, view).palettePosition, std::nullopt) << bpp;
+    EXPECT_EQ(ImportTim2(picture, view, surface, buffer).palettePosition, std::nullopt) << bpp;
     EXPECT_EQ(surface.ColourTable(), current);
     EXPECT_EQ(surface.AppliedTable(), current);
     const Bytes after = Contents(buffer);
@@ -305,9 +305,9 @@ TEST(ImportTim2, ImportingTwiceFindsThePaletteAtTheSamePlace) {
   TDIB surface = MakeSurface(16, 4, current);
   const ViewState view{100, 16, 4, 8};
 
-  const auto first = ImportTim2File(f.Bytes(), buffer, surface, view);
+  const auto first = ImportTim2Data(f.Bytes(), view, surface, buffer);
   const Bytes once = Contents(buffer);
-  const auto second = ImportTim2File(f.Bytes(), buffer, surface, view);
+  const auto second = ImportTim2Data(f.Bytes(), view, surface, buffer);
   EXPECT_EQ(first.palettePosition, 3333);
   EXPECT_EQ(second.palettePosition, 3333);
   EXPECT_EQ(Contents(buffer), once);
@@ -322,7 +322,7 @@ TEST(ImportTim2, EmptyViewsAndNegativeOffsetsGetThePaletteButNoPixels) {
     TextureBuffer buffer = Buffer(before);
     TDIB surface = MakeSurface(16, 4, current);
     const Tim2Picture picture = Picture(4, 16, 4, 71);
-    EXPECT_EQ(ImportTim2(picture, buffer, surface, view).palettePosition, 0);
+    EXPECT_EQ(ImportTim2(picture, view, surface, buffer).palettePosition, 0);
     EXPECT_EQ(surface.ColourTable(), picture.palette);
     const StoredPalette replaced = ToStoredForm(picture.palette);
     Bytes expected(replaced.begin(), replaced.begin() + 64);
@@ -354,7 +354,7 @@ TEST(ImportTim2, ErrorsChangeNothing) {
     TDIB surface = MakeSurface(16, 4, current);
     surface.FillPixels(9);
     try {
-      ImportTim2(picture, buffer, surface, c.view);
+      ImportTim2(picture, c.view, surface, buffer);
       ADD_FAILURE() << "no error for " << c.message;
     } catch (const Error& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
@@ -395,7 +395,7 @@ TEST(ImportTim2File, RefusedFilesChangeNothing) {
   for (const auto& [name, bytes] : refused) {
     TextureBuffer buffer = Buffer(before);
     TDIB surface = MakeSurface(16, 4, current);
-    ASSERT_THROW(ImportTim2File(bytes, buffer, surface, {0, 16, 4, 8}), Refusal) << name;
+    ASSERT_THROW(ImportTim2Data(bytes, {0, 16, 4, 8}, surface, buffer), Refusal) << name;
     ASSERT_EQ(Contents(buffer), before) << name;
     ASSERT_EQ(surface.ColourTable(), current) << name;
   }

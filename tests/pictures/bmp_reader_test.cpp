@@ -1,4 +1,4 @@
-#include "import/bmp_reader.h"
+#include "pictures/bmp_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "import/bmp_reader.h"
+#include "pictures/bmp_reader.h"
 #include "test_helpers.h"
 #include "texture/swizzle_map.h"
 #include "texture/texture_codec.h"
@@ -111,7 +111,7 @@ TEST(BmpImport, SaveThenImportWritesBackTheSameBytes) {
     surface.WriteBmpFile(dir.File("view.bmp"));
 
     TextureBuffer archive = Archive(original);
-    ImportPicture(ReadBmpFile(dir.File("view.bmp")), surface, archive, view);
+    ImportPicture(ReadBmpFile(dir.File("view.bmp")), view, surface, archive);
     EXPECT_EQ(Contents(archive), original) << c.bpp << " bits, " << c.width << " x " << c.height;
     EXPECT_EQ(surface.ColourTable(), table);
     EXPECT_EQ(surface.AppliedTable(), table);
@@ -137,7 +137,7 @@ TEST(BmpImport, EntriesThatDifferOnlyInTheFourthByteAreOneColour) {
     for (int x = 0; x < view.width; ++x) picture.SetPixel(x, y, EntryColour(p, static_cast<int>(exported.ReadPixel(x, y))));
 
   TextureBuffer archive = Archive(original);
-  ImportPicture(picture, surface, archive, view);
+  ImportPicture(picture, view, surface, archive);
   Bytes expected = original;
   for (auto& b : expected)
     if (b == 9) b = 5;
@@ -159,7 +159,7 @@ TEST(BmpImport, PictureOfAnotherSizeIsStretchedToTheView) {
     surface.ColourTable() = p;
     surface.ApplyPalette();
     TextureBuffer archive;
-    ImportPicture(picture, surface, archive, c.view);
+    ImportPicture(picture, c.view, surface, archive);
 
     const std::vector<std::uint32_t> pixels = DecodedPixels(archive, c.view);
     for (int y = 0; y < c.view.height; ++y)
@@ -187,7 +187,7 @@ TEST(BmpImport, FourBitsMatchAmongTheFirstSixteenEntries) {
     surface.ColourTable() = p;
     surface.ApplyPalette();
     TextureBuffer archive;
-    ImportPicture(picture, surface, archive, view);
+    ImportPicture(picture, view, surface, archive);
 
     const std::vector<std::uint32_t> pixels = DecodedPixels(archive, view);
     for (int y = 0; y < view.height; ++y)
@@ -213,7 +213,7 @@ TEST(BmpImport, FourBitEntriesOneAndTwoPackIntoOneByte) {
       picture.SetPixel(place.x, place.y, EntryColour(p, entry));
     }
   TextureBuffer archive = Archive(Bytes(40, 0xCC));
-  ImportPicture(picture, surface, archive, view);
+  ImportPicture(picture, view, surface, archive);
   EXPECT_EQ(archive.Data()[3], 0x21);
   EXPECT_EQ(archive.Data()[2], 0xCC);
   EXPECT_EQ(archive.Data()[4], 0x00);
@@ -231,7 +231,7 @@ TEST(BmpImport, EmptyArchiveAtOffsetZeroHoldsExactlyTheTexture) {
     surface.ColourTable() = p;
     surface.ApplyPalette();
     TextureBuffer archive;
-    ImportPicture(picture, surface, archive, view);
+    ImportPicture(picture, view, surface, archive);
 
     ASSERT_EQ(archive.Size(), TextureByteCount(view)) << bpp << " bits";
     const std::vector<std::uint32_t> pixels = DecodedPixels(archive, view);
@@ -253,7 +253,7 @@ TEST(BmpImport, EmptyPictureTurnsTheWholeTextureToZero) {
     const Bytes original = RandomBytes(rng, 5 + bytes + 5);
     TDIB surface = ViewSurface(view);
     TextureBuffer archive = Archive(original);
-    ImportPicture(ReadBmpFile(dir.File("empty.bmp")), surface, archive, view);
+    ImportPicture(ReadBmpFile(dir.File("empty.bmp")), view, surface, archive);
     Bytes expected = original;
     std::fill_n(expected.begin() + 5, bytes, 0);
     EXPECT_EQ(Contents(archive), expected) << bpp << " bits";
@@ -272,7 +272,7 @@ TEST(BmpImport, EmptySurfaceFailsAndChangesNothing) {
     TextureBuffer archive = Archive(Bytes(16, 0x5A));
     TrueColourPicture picture(2, 2);
     try {
-      ImportPicture(picture, surface, archive, view);
+      ImportPicture(picture, view, surface, archive);
       FAIL() << "no error";
     } catch (const Error& e) {
       EXPECT_STREQ(e.what(), "Canvas does not allow drawing");
@@ -289,7 +289,7 @@ TEST(BmpImport, NegativeOffsetLeavesTheArchiveAlone) {
   TextureBuffer archive = Archive(Bytes(100, 0x33));
   TrueColourPicture picture(4, 4);
   for (int i = 0; i < 16; ++i) picture.SetPixel(i % 4, i / 4, 0xFFFFFF);
-  ImportPicture(picture, surface, archive, view);
+  ImportPicture(picture, view, surface, archive);
   EXPECT_EQ(Contents(archive), Bytes(100, 0x33));
 }
 
