@@ -46,6 +46,13 @@ QStringList g_files;            // what a file dialog can answer with
 QStringList g_outputs;          // the names saves write, removed before each input
 std::uint64_t g_steps = 0;
 std::uint64_t g_inputs = 0;
+// RASTIK_FUZZ_TRACE=1 prints each step and what it showed, for reading a
+// reproducer: fuzz_main_window <input file>.
+const bool g_trace = std::getenv("RASTIK_FUZZ_TRACE") != nullptr;
+
+void Trace(const QString& line) {
+  if (g_trace) std::fprintf(stderr, "  %s\n", qPrintable(line));
+}
 
 using namespace rastik::fuzz::script;
 
@@ -131,9 +138,12 @@ void MakeFiles() {
   std::abort();
 }
 
-// What must hold after any step, whatever failed on the way.
-void Check(TMainForm& form, const AppState& state, qsizetype boxesBefore, const ScriptedPrompts& prompts) {
-  if (prompts.errors.size() + prompts.messages.size() > boxesBefore + 1) Fail("more than one box for one step");
+// What must hold after any step, whatever failed on the way: each command
+// the step ran shows at most one box.
+void Check(TMainForm& form, const AppState& state, qsizetype boxesBefore, int commands,
+           const ScriptedPrompts& prompts) {
+  if (prompts.errors.size() + prompts.messages.size() > boxesBefore + commands)
+    Fail("more than one box for one command");
   BookmarkListModel& list = form.Bookmarks();
   const QModelIndex clicked = form.ClickedNode;
   if (clicked.isValid() && !list.Bookmark(clicked)) Fail("ClickedNode is not an entry of the list");
@@ -149,9 +159,15 @@ void Check(TMainForm& form, const AppState& state, qsizetype boxesBefore, const 
   if (state.Surface.BitCount() != 8 && !state.Surface.IsEmpty()) Fail("the surface is not 8 bits deep");
 }
 
+// What a step did: how many commands it ran, and whether the program still runs.
+struct StepDone {
+  int commands = 1;
+  bool running = true;
+};
+
 // One step: a byte picks what the user does, the next bytes what they
-// answer. False when the step ended the program.
-bool Step(fuzz::FuzzInput& in, TMainForm& form, ScriptedPrompts& prompts) {
+// answer.
+StepDone Step(fuzz::FuzzInput& in, TMainForm& form, ScriptedPrompts& prompts) {
   BookmarkListModel& list = form.Bookmarks();
   BookmarkTree* tree = form.Tree();
   const std::uint8_t what = in.TakeByte();
@@ -169,19 +185,28 @@ bool Step(fuzz::FuzzInput& in, TMainForm& form, ScriptedPrompts& prompts) {
     else
       prompts.AnswerOptions(ScriptedPrompts::Options{Number(a), Number(b), Number(c), d % 2 ? 4 : 8});
     prompts.Answer(d % 16 == 14 ? std::nullopt : std::optional<QString>(Number(a)));
+    Trace(QString("%1: file %2, options %3 %4 %5 %6 bpp%7, text %8")
+              .arg(kActions[kind], file % 8 == kCancelFile ? "Cancel" : kFiles[file % kFiles.size()], Number(a),
+                   Number(b), Number(c))
+              .arg(d % 2 ? 4 : 8)
+              .arg(d % 16 == 15 ? " (Cancel)" : "", d % 16 == 14 ? "Cancel" : Number(a)));
     form.Action(kActions[kind])->trigger();
-    return form.isVisible();
+    return {1, form.isVisible()};
   }
   const int row = in.TakeByte() % 8;  // rows past the end click empty space
   const QModelIndex entry = list.Entry(row);
+  Trace(QString("list event %1 on row %2").arg(kind).arg(row));
   const QRect place = entry.isValid() ? tree->visualRect(entry) : QRect(2, tree->viewport()->height() - 4, 2, 2);
   switch (kind) {
     case kClick:
       QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
       break;
     case kDoubleClick:
+      // Two commands: the first click selects (and shows) an entry, the
+      // double click shows it again. With the real prompts the first one's
+      // box would take the second click.
       QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, place.center());
-      break;
+      return {2, true};
     case kRightClick:
       QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, place.center());
       break;
@@ -198,11 +223,11 @@ bool Step(fuzz::FuzzInput& in, TMainForm& form, ScriptedPrompts& prompts) {
     case kCtrlClick:
       QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, place.center());
       break;
-    default:  // kDblClickEvent
-      form.TreeDblClick();
+    default:  // kDblClickEvent, as the view raises it
+      emit tree->DoubleClicked();
       break;
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -241,12 +266,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     form.show();
     for (std::size_t step = 0; step < kMaxSteps && !in.Rest().empty(); ++step) {
       const qsizetype boxes = prompts.errors.size() + prompts.messages.size();
-      const bool running = Step(in, form, prompts);
+      const qsizetype errors = prompts.errors.size(), messages = prompts.messages.size();
+      const StepDone done = Step(in, form, prompts);
       QCoreApplication::processEvents();
+      for (qsizetype i = errors; i < prompts.errors.size(); ++i) Trace("    error box: " + prompts.errors[i]);
+      for (qsizetype i = messages; i < prompts.messages.size(); ++i) Trace("    message: " + prompts.messages[i]);
       prompts.DropUnused();
-      Check(form, state, boxes, prompts);
+      Check(form, state, boxes, done.commands, prompts);
       ++g_steps;
-      if (!running) break;
+      if (!done.running) break;
     }
   }
   return 0;
