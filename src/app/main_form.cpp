@@ -65,6 +65,7 @@ TMainForm::TMainForm(AppState& state, Prompts& prompts, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setAcceptDrops(true);
   imageList_ = MakeImageList();
   CreateLayout();
   CreateActions();

@@ -82,6 +82,17 @@ class TMainForm : public QMainWindow {
   void RemoveActionUpdate();
   void ClearActionUpdate();
 
+  // The work of the open and import commands once a file is chosen: the
+  // file name their dialog holds. Dropped files take the same way.
+  void OpenChosenArchive();
+  void OpenChosenBookmarkList();
+  void OpenChosenPalette();
+  void ImportChosenBmp();
+  void ImportChosenTim2();
+  // Opens or imports each file by its kind, one after another, archives
+  // first, as the matching command would once its dialog chose the file.
+  void OpenDroppedFiles(const QStringList& paths);
+
   // Events of the bookmark list.
   void TreeChange(const QModelIndex& entry);
   void TreeDblClick();
@@ -118,6 +129,8 @@ class TMainForm : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void FormCreate();

@@ -117,7 +117,10 @@ void TMainForm::TreeKeyDown(int key) {
 }
 
 void TMainForm::OpenActionExecute() {
-  if (!prompts_.Execute(OpenBmkDialog)) return;
+  if (prompts_.Execute(OpenBmkDialog)) OpenChosenBookmarkList();
+}
+
+void TMainForm::OpenChosenBookmarkList() {
   const Refusal cannotOpen("Cannot open \"" +
                            QFileInfo(OpenBmkDialog.fileName).absoluteFilePath().toStdString() + "\"");
   std::vector<TBookmarkNode> bookmarks;

@@ -6,7 +6,10 @@
 namespace rastik {
 
 void TMainForm::OpenButtonClick() {
-  if (!prompts_.Execute(OpenDialog)) return;
+  if (prompts_.Execute(OpenDialog)) OpenChosenArchive();
+}
+
+void TMainForm::OpenChosenArchive() {
   state_.Buffer.LoadFromFile(LocalPath(OpenDialog.fileName));
   RenderView();
 }

@@ -26,13 +26,19 @@ void TMainForm::SaveBmpButtonClick() {
 
 void TMainForm::OpenBmpButtonClick() {
   SetDefaultBmpName(OpenBmpDialog);
-  if (!prompts_.Execute(OpenBmpDialog)) return;
+  if (prompts_.Execute(OpenBmpDialog)) ImportChosenBmp();
+}
+
+void TMainForm::ImportChosenBmp() {
   ImportBmpFile(LocalPath(OpenBmpDialog.fileName), state_.View, state_.Surface, state_.Buffer);
   RenderView();
 }
 
 void TMainForm::OpenTM2ActionExecute() {
-  if (!prompts_.Execute(OpenTM2dialog)) return;
+  if (prompts_.Execute(OpenTM2dialog)) ImportChosenTim2();
+}
+
+void TMainForm::ImportChosenTim2() {
   ImportTim2File(LocalPath(OpenTM2dialog.fileName), state_.View, state_.Surface, state_.Buffer);
   RenderView();
 }

@@ -10,7 +10,10 @@
 namespace rastik {
 
 void TMainForm::OpenActButtonClick() {
-  if (!prompts_.Execute(OpenActDialog)) return;
+  if (prompts_.Execute(OpenActDialog)) OpenChosenPalette();
+}
+
+void TMainForm::OpenChosenPalette() {
   state_.Surface.ColourTable() = LoadActPalette(LocalPath(OpenActDialog.fileName));
   state_.Surface.ApplyPalette();
   ShowSurface();

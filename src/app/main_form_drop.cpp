@@ -1,0 +1,73 @@
+// Files dropped on the window: each opens or imports as its menu command
+// does once the command's dialog has chosen it.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <algorithm>
+
+#include "app/main_form.h"
+#include "common/error.h"
+
+namespace rastik {
+namespace {
+
+QStringList LocalFiles(const QMimeData* data) {
+  QStringList paths;
+  if (!data || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  return paths;
+}
+
+// Archives go first, so that pictures dropped with them land in the new one.
+int Order(const QString& path) {
+  const QString ext = QFileInfo(path).suffix().toLower();
+  return ext == "txd" ? 0 : ext == "bml" ? 1 : ext == "act" ? 2 : 3;
+}
+
+}  // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  const QStringList paths = LocalFiles(event->mimeData());
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenDroppedFiles(paths);
+}
+
+void TMainForm::OpenDroppedFiles(const QStringList& paths) {
+  QStringList ordered = paths;
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const QString& a, const QString& b) { return Order(a) < Order(b); });
+  for (const QString& path : ordered) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    Run([&] {
+      if (ext == "txd") {
+        OpenDialog.fileName = path;
+        OpenChosenArchive();
+      } else if (ext == "bml") {
+        OpenBmkDialog.fileName = path;
+        OpenChosenBookmarkList();
+      } else if (ext == "act") {
+        OpenActDialog.fileName = path;
+        OpenChosenPalette();
+      } else if (ext == "bmp") {
+        OpenBmpDialog.fileName = path;
+        ImportChosenBmp();
+      } else if (ext == "tm2") {
+        OpenTM2dialog.fileName = path;
+        ImportChosenTim2();
+      } else {
+        throw Refusal("Cannot open \"" + QFileInfo(path).fileName().toStdString() +
+                      "\": not an archive, bookmark list, palette or picture.");
+      }
+    });
+  }
+}
+
+}  // namespace rastik
