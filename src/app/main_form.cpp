@@ -70,6 +70,7 @@ TMainForm::TMainForm(AppState& state, Prompts& prompts, QWidget* parent)
   CreateLayout();
   CreateActions();
   CreateMenus();
+  CreateImageMenu();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   FormCreate();
 }
@@ -123,6 +124,11 @@ void TMainForm::CreateLayout() {
     panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusBar_->addWidget(panels_[i]);
   }
+  // What the program has to say beyond the four panels.
+  statusInfo_ = new QLabel(statusBar_);
+  statusInfo_->setObjectName("StatusInfo");
+  statusInfo_->setTextFormat(Qt::PlainText);
+  statusBar_->addWidget(statusInfo_, 1);
 }
 
 QAction* TMainForm::MakeAction(const QString& name, const QString& caption,
@@ -181,6 +187,22 @@ void TMainForm::CreateActions() {
   FileExitAction->setProperty("category", QString("File"));
 }
 
+// Commands beyond the File and Edit menus live in menus of their own, with
+// shortcuts that none of the 17 actions use.
+void TMainForm::CreateImageMenu() {
+  ReimportAction = new QAction("Re-import on save", this);
+  ReimportAction->setObjectName("ReimportAction");
+  ReimportAction->setCheckable(true);
+  ReimportAction->setShortcut(QKeySequence("Ctrl+Shift+R"));
+  ReimportAction->setToolTip("After an export, put the picture back each time a paint program saves it");
+  connect(ReimportAction, &QAction::toggled, this, [this](bool on) { reimport_.SetEnabled(on); });
+  addAction(ReimportAction);
+
+  QMenu* image = menuBar()->addMenu("&Image");
+  image->setObjectName("ImageMenu");
+  image->addAction(ReimportAction);
+}
+
 void TMainForm::CreateMenus() {
   QMenu* file = menuBar()->addMenu("File");
   file->setObjectName("File1");
@@ -234,6 +256,7 @@ QString TMainForm::PanelText(int panel) const {
 
 void TMainForm::FormCreate() {
   ConnectTree();
+  ConnectReimport();
   ShowViewInfo(state_.View.width, state_.View.height, state_.View.bpp);
   ShowSurface();
   UpdateActions();

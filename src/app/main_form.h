@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/bookmark_list_model.h"
 #include "app/file_dialog.h"
+#include "app/reimport_watcher.h"
 
 class QFrame;
 class QLabel;
@@ -127,6 +128,14 @@ class TMainForm : public QMainWindow {
   QAction* FileExitAction = nullptr;
   QAction* OpenTM2Action = nullptr;
 
+  // Image menu.
+  QAction* ReimportAction = nullptr;
+
+  // The status text to the right of the four panels.
+  QString StatusText() const;
+  void ShowStatus(const QString& text);
+  ReimportWatcher& Reimport() { return reimport_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -137,6 +146,13 @@ class TMainForm : public QMainWindow {
   void ConnectTree();
   void CreateActions();
   void CreateMenus();
+  void CreateImageMenu();
+  // Brings a changed export back into the place it came from; false when the
+  // file cannot be read as a whole picture yet.
+  bool ReimportChanged(const PictureExport& picture);
+  void ConnectReimport();
+  // Remembers a file just written from the view, for re-import on save.
+  void Exported(const QString& path);
   void CreateLayout();
   QAction* MakeAction(const QString& name, const QString& caption, const QKeySequence& shortcut,
                       int image, const QString& hint, void (TMainForm::*handler)());
@@ -154,6 +170,9 @@ class TMainForm : public QMainWindow {
   BookmarkTree* tree_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
   QLabel* panels_[4] = {};
+  QLabel* statusInfo_ = nullptr;
+  ReimportWatcher reimport_;
+  QString reimportError_;
   bool centred_ = false;
   BookmarkListModel bookmarks_;
 

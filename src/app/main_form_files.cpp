@@ -11,6 +11,7 @@ void TMainForm::OpenButtonClick() {
 
 void TMainForm::OpenChosenArchive() {
   state_.Buffer.LoadFromFile(LocalPath(OpenDialog.fileName));
+  reimport_.Stop();  // exports of the old archive do not go into the new one
   RenderView();
 }
 

@@ -22,6 +22,7 @@ void TMainForm::SaveBmpButtonClick() {
   SetDefaultBmpName(SaveBmpDialog);
   if (!prompts_.Execute(SaveBmpDialog)) return;
   state_.Surface.WriteBmpFile(LocalPath(SaveBmpDialog.fileName));
+  Exported(SaveBmpDialog.fileName);
 }
 
 void TMainForm::OpenBmpButtonClick() {

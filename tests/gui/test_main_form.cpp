@@ -105,8 +105,16 @@ void TestMainForm::actionsMenusAndToolBar() {
       {"FileExitAction", "E&xit", "", false, "Exit|Quits the application"},
       {"OpenTM2Action", "Open TM2...", "Ctrl+T", false, ""},
   };
+  // The 17 actions of the action list come first, as they always were; the
+  // commands of the newer menus follow, each shortcut used only once.
   const QList<QAction*> actions = f.form.actions();
-  QCOMPARE(actions.size(), 17);
+  QVERIFY(actions.size() >= 17);
+  QStringList shortcuts;
+  for (QAction* a : actions)
+    for (const QKeySequence& key : a->shortcuts()) {
+      QVERIFY2(!shortcuts.contains(key.toString()), qPrintable(key.toString()));
+      shortcuts << key.toString();
+    }
   for (int i = 0; i < 17; ++i) {
     QAction* a = actions[i];
     QCOMPARE(a->objectName(), QString(rows[i].name));
@@ -117,7 +125,7 @@ void TestMainForm::actionsMenusAndToolBar() {
   }
 
   QMenuBar* bar = f.form.menuBar();
-  QCOMPARE(bar->actions().size(), 2);
+  QVERIFY(bar->actions().size() >= 2);
   QCOMPARE(bar->actions()[0]->text(), QString("File"));
   QCOMPARE(bar->actions()[1]->text(), QString("Edit"));
   auto texts = [](QMenu* menu) {

@@ -1,0 +1,71 @@
+// Re-import on save: an exported picture comes back into the place it was
+// exported from each time a paint program saves it.
+#include <QFileInfo>
+#include <QLabel>
+
+#include "app/local_path.h"
+#include "app/main_form.h"
+#include "dialogs/hex_unit.h"
+#include "import/tim2_import.h"
+#include "pictures/picture_file_import.h"
+
+namespace rastik {
+namespace {
+
+QString Place(const ViewState& v) {
+  return QString("%1, %2 x %3, %4 bpp")
+      .arg(QString::fromStdString(FormatHexOffset(v.offset)))
+      .arg(v.width)
+      .arg(v.height)
+      .arg(v.bpp);
+}
+
+}  // namespace
+
+void TMainForm::ConnectReimport() {
+  reimport_.OnChanged = [this](const PictureExport& picture) { return ReimportChanged(picture); };
+  reimport_.OnGaveUp = [this](const PictureExport& picture) {
+    ShowStatus(QString("Could not re-import %1: %2")
+                   .arg(QFileInfo(picture.path).fileName(), reimportError_));
+  };
+}
+
+QString TMainForm::StatusText() const { return statusInfo_->text(); }
+void TMainForm::ShowStatus(const QString& text) { statusInfo_->setText(text); }
+
+void TMainForm::Exported(const QString& path) {
+  reimport_.Exported({path, state_.View, state_.Surface.ColourTable()});
+}
+
+bool TMainForm::ReimportChanged(const PictureExport& picture) {
+  try {
+    // The picture is matched to the palette it was exported with, at the
+    // size it was exported at, whatever the view shows now.
+    TDIB surface;
+    surface.SetBitCount(8);
+    surface.ChangeWidth(picture.view.width);
+    surface.ChangeHeight(picture.view.height);
+    surface.ColourTable() = picture.palette;
+    surface.ApplyPalette();
+    const std::string path = LocalPath(picture.path);
+    if (QFileInfo(picture.path).suffix().toLower() == "tm2")
+      ImportTim2File(path, picture.view, surface, state_.Buffer);
+    else
+      ImportBmpFile(path, picture.view, surface, state_.Buffer);
+    if (state_.View == picture.view) {
+      if (surface.ColourTable() != picture.palette && state_.Surface.ColourTable() == picture.palette) {
+        state_.Surface.ColourTable() = surface.ColourTable();  // a TIM2 file brought its palette
+        state_.Surface.ApplyPalette();
+      }
+      RenderView();
+    }
+    ShowStatus(QString("Re-imported %1 at %2").arg(QFileInfo(picture.path).fileName(), Place(picture.view)));
+    UpdateActions();
+    return true;
+  } catch (const std::exception& e) {
+    reimportError_ = QString::fromStdString(e.what());
+    return false;
+  }
+}
+
+}  // namespace rastik
