@@ -15,6 +15,7 @@
 #include "app/application.h"
 #include "app/image_list.h"
 #include "app/picture_area.h"
+#include "app/status_area.h"
 #include "app/prompts.h"
 #include "common/error.h"
 
@@ -70,6 +71,7 @@ TMainForm::TMainForm(AppState& state, Prompts& prompts, QWidget* parent)
   CreateLayout();
   CreateActions();
   CreateMenus();
+  CreateViewMenu();
   CreateImageMenu();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   FormCreate();
@@ -125,10 +127,9 @@ void TMainForm::CreateLayout() {
     statusBar_->addWidget(panels_[i]);
   }
   // What the program has to say beyond the four panels.
-  statusInfo_ = new QLabel(statusBar_);
-  statusInfo_->setObjectName("StatusInfo");
-  statusInfo_->setTextFormat(Qt::PlainText);
-  statusBar_->addWidget(statusInfo_, 1);
+  status_ = new StatusArea(statusBar_);
+  status_->setObjectName("StatusArea");
+  statusBar_->addWidget(status_, 1);
 }
 
 QAction* TMainForm::MakeAction(const QString& name, const QString& caption,

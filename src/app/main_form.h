@@ -11,8 +11,10 @@
 #include "app/bookmark_list_model.h"
 #include "app/file_dialog.h"
 #include "app/reimport_watcher.h"
+#include "texture/view_step.h"
 
 class QFrame;
+class QMenu;
 class QLabel;
 class QStatusBar;
 class QToolBar;
@@ -21,6 +23,7 @@ namespace rastik {
 
 class BookmarkTree;
 class PictureArea;
+class StatusArea;
 class Prompts;
 
 // The main window: the picture area, the status bar, the bookmark panel, the
@@ -50,6 +53,8 @@ class TMainForm : public QMainWindow {
   // Moves the view: the view state, the size of Surface, the palette when
   // one is given, the status bar, and the texture decoded there.
   void SetView(const ViewState& view, const Palette* palette = nullptr);
+  // Get palette's work once the offset is known.
+  void ReadPaletteAt(std::int32_t offset);
   // Enabled states of the bookmark actions.
   void UpdateActions();
 
@@ -131,7 +136,9 @@ class TMainForm : public QMainWindow {
   // Image menu.
   QAction* ReimportAction = nullptr;
 
-  // The status text to the right of the four panels.
+  // The status area to the right of the four panels, and what the last
+  // command said there.
+  StatusArea* Status() const { return status_; }
   QString StatusText() const;
   void ShowStatus(const QString& text);
   ReimportWatcher& Reimport() { return reimport_; }
@@ -147,6 +154,9 @@ class TMainForm : public QMainWindow {
   void CreateActions();
   void CreateMenus();
   void CreateImageMenu();
+  void CreateViewMenu();
+  void StepView(ViewStep step);
+  void StepPalette(bool on);
   // Brings a changed export back into the place it came from; false when the
   // file cannot be read as a whole picture yet.
   bool ReimportChanged(const PictureExport& picture);
@@ -170,7 +180,8 @@ class TMainForm : public QMainWindow {
   BookmarkTree* tree_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
   QLabel* panels_[4] = {};
-  QLabel* statusInfo_ = nullptr;
+  StatusArea* status_ = nullptr;
+  QMenu* viewMenu_ = nullptr;
   ReimportWatcher reimport_;
   QString reimportError_;
   bool centred_ = false;

@@ -25,7 +25,11 @@ void TMainForm::GetPalButtonClick() {
                                          QString::fromStdString(FormatHexOffset(state_.PaletteOffset)), 255);
   const std::string number = text.toStdString();
   if (!IsUnsignedNumber(number)) return;
-  state_.PaletteOffset = StrToNum(number);
+  ReadPaletteAt(StrToNum(number));
+}
+
+void TMainForm::ReadPaletteAt(std::int32_t offset) {
+  state_.PaletteOffset = offset;
   state_.Surface.ColourTable() = ReadArchivePalette(state_.Buffer, state_.PaletteOffset, state_.View.bpp);
   state_.Surface.ApplyPalette();
   ShowSurface();

@@ -5,6 +5,7 @@
 
 #include "app/local_path.h"
 #include "app/main_form.h"
+#include "app/status_area.h"
 #include "dialogs/hex_unit.h"
 #include "import/tim2_import.h"
 #include "pictures/picture_file_import.h"
@@ -30,8 +31,8 @@ void TMainForm::ConnectReimport() {
   };
 }
 
-QString TMainForm::StatusText() const { return statusInfo_->text(); }
-void TMainForm::ShowStatus(const QString& text) { statusInfo_->setText(text); }
+QString TMainForm::StatusText() const { return status_->Note(); }
+void TMainForm::ShowStatus(const QString& text) { status_->ShowNote(text); }
 
 void TMainForm::Exported(const QString& path) {
   reimport_.Exported({path, state_.View, state_.Surface.ColourTable()});

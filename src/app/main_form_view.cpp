@@ -5,6 +5,7 @@
 
 #include "app/picture_area.h"
 #include "app/prompts.h"
+#include "app/status_area.h"
 #include "texture/texture_codec.h"
 
 namespace rastik {
@@ -31,6 +32,7 @@ void TMainForm::ShowViewInfo(std::int32_t width, std::int32_t height, std::int32
 // the view state then holds the new values and the status bar the old ones.
 void TMainForm::SetView(const ViewState& view, const Palette* palette) {
   state_.View = view;
+  status_->SetOffset(view.offset);
   state_.Surface.ChangeWidth(view.width);
   state_.Surface.ChangeHeight(view.height);
   if (palette) {

@@ -1,0 +1,75 @@
+// The View menu's steps through the archive: each is Go to (or Get palette)
+// with the next values, so it shows and fails exactly as they do.
+#include <QMenuBar>
+
+#include "app/main_form.h"
+#include "palette/archive_palette.h"
+#include "texture/view_step.h"
+
+namespace rastik {
+namespace {
+
+struct StepCommand {
+  const char* name;
+  const char* caption;
+  const char* shortcut;
+  ViewStep step;
+  bool separatorBefore = false;
+};
+
+// Ctrl moves the offset, Ctrl+Shift by fixed amounts, Alt changes the size:
+// none of these keys is taken by the list or another command.
+constexpr StepCommand kSteps[] = {
+    {"OffsetOnAction", "Next byte", "Ctrl+Right", ViewStep::kOffsetOn},
+    {"OffsetBackAction", "Previous byte", "Ctrl+Left", ViewStep::kOffsetBack},
+    {"RowOnAction", "Next row", "Ctrl+Down", ViewStep::kRowOn},
+    {"RowBackAction", "Previous row", "Ctrl+Up", ViewStep::kRowBack},
+    {"TextureOnAction", "Next texture", "Ctrl+PgDown", ViewStep::kTextureOn},
+    {"TextureBackAction", "Previous texture", "Ctrl+PgUp", ViewStep::kTextureBack},
+    {"PageOnAction", "Forward h100", "Ctrl+Shift+Right", ViewStep::kPageOn},
+    {"PageBackAction", "Back h100", "Ctrl+Shift+Left", ViewStep::kPageBack},
+    {"BlockOnAction", "Forward h800", "Ctrl+Shift+Down", ViewStep::kBlockOn},
+    {"BlockBackAction", "Back h800", "Ctrl+Shift+Up", ViewStep::kBlockBack},
+    {"WidthMoreAction", "Width + 16", "Alt+Right", ViewStep::kWidthMore, true},
+    {"WidthLessAction", "Width - 16", "Alt+Left", ViewStep::kWidthLess},
+    {"WidthDoubleAction", "Width x 2", "Alt+Shift+Right", ViewStep::kWidthDouble},
+    {"WidthHalveAction", "Width / 2", "Alt+Shift+Left", ViewStep::kWidthHalve},
+    {"HeightDoubleAction", "Height x 2", "Alt+Shift+Down", ViewStep::kHeightDouble},
+    {"HeightHalveAction", "Height / 2", "Alt+Shift+Up", ViewStep::kHeightHalve},
+    {"DepthAction", "Other depth (4 / 8 bpp)", "Ctrl+D", ViewStep::kOtherDepth},
+};
+
+}  // namespace
+
+void TMainForm::CreateViewMenu() {
+  QMenu* view = menuBar()->addMenu("&View");
+  view->setObjectName("ViewMenu");
+  for (const StepCommand& c : kSteps) {
+    if (c.separatorBefore) view->addSeparator();
+    auto* action = new QAction(c.caption, this);
+    action->setObjectName(c.name);
+    action->setShortcut(QKeySequence(c.shortcut));
+    const ViewStep step = c.step;
+    connect(action, &QAction::triggered, this, [this, step] { Run([this, step] { StepView(step); }); });
+    addAction(action);
+    view->addAction(action);
+  }
+  view->addSeparator();
+  for (bool on : {true, false}) {
+    auto* action = new QAction(on ? "Next palette" : "Previous palette", this);
+    action->setObjectName(on ? "PaletteOnAction" : "PaletteBackAction");
+    action->setShortcut(QKeySequence(on ? "F9" : "F7"));  // beside Get palette's F8
+    connect(action, &QAction::triggered, this, [this, on] { Run([this, on] { StepPalette(on); }); });
+    addAction(action);
+    view->addAction(action);
+  }
+  viewMenu_ = view;
+}
+
+void TMainForm::StepView(ViewStep step) { SetView(SteppedView(state_.View, step)); }
+
+void TMainForm::StepPalette(bool on) {
+  ReadPaletteAt(SteppedPaletteOffset(state_.PaletteOffset, state_.View.bpp, on));
+}
+
+}  // namespace rastik
