@@ -258,6 +258,7 @@ QString TMainForm::PanelText(int panel) const {
 void TMainForm::FormCreate() {
   ConnectTree();
   ConnectReimport();
+  ConnectPictureArea();
   ShowViewInfo(state_.View.width, state_.View.height, state_.View.bpp);
   ShowSurface();
   UpdateActions();

@@ -53,6 +53,8 @@ class TMainForm : public QMainWindow {
   // Moves the view: the view state, the size of Surface, the palette when
   // one is given, the status bar, and the texture decoded there.
   void SetView(const ViewState& view, const Palette* palette = nullptr);
+  // What the pixel inspector says of texture pixel (x, y).
+  QString Inspect(std::int32_t x, std::int32_t y) const;
   // Get palette's work once the offset is known.
   void ReadPaletteAt(std::int32_t offset);
   // Enabled states of the bookmark actions.
@@ -157,6 +159,7 @@ class TMainForm : public QMainWindow {
   void CreateViewMenu();
   void StepView(ViewStep step);
   void StepPalette(bool on);
+  void ConnectPictureArea();
   // Brings a changed export back into the place it came from; false when the
   // file cannot be read as a whole picture yet.
   bool ReimportChanged(const PictureExport& picture);

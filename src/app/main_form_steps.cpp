@@ -1,8 +1,11 @@
 // The View menu's steps through the archive: each is Go to (or Get palette)
 // with the next values, so it shows and fails exactly as they do.
 #include <QMenuBar>
+#include <functional>
 
 #include "app/main_form.h"
+#include "app/picture_area.h"
+#include "app/status_area.h"
 #include "palette/archive_palette.h"
 #include "texture/view_step.h"
 
@@ -63,7 +66,52 @@ void TMainForm::CreateViewMenu() {
     addAction(action);
     view->addAction(action);
   }
+  view->addSeparator();
+  struct ZoomCommand {
+    const char* name;
+    const char* caption;
+    QList<QKeySequence> keys;
+    std::function<void()> zoom;
+  };
+  const ZoomCommand zooms[] = {
+      {"ZoomInAction", "Zoom in", QKeySequence::keyBindings(QKeySequence::ZoomIn), [this] { image_->ZoomIn(); }},
+      {"ZoomOutAction", "Zoom out", QKeySequence::keyBindings(QKeySequence::ZoomOut), [this] { image_->ZoomOut(); }},
+      {"ZoomFitAction", "Fit", {QKeySequence("Ctrl+0")}, [this] { image_->SetZoom(PictureArea::kFit); }},
+      {"ZoomActualAction", "Actual pixels", {QKeySequence("Ctrl+1")}, [this] { image_->SetZoom(1); }},
+  };
+  for (const ZoomCommand& c : zooms) {
+    auto* action = new QAction(c.caption, this);
+    action->setObjectName(c.name);
+    action->setShortcuts(c.keys);
+    connect(action, &QAction::triggered, this, c.zoom);
+    addAction(action);
+    view->addAction(action);
+  }
   viewMenu_ = view;
+}
+
+void TMainForm::ConnectPictureArea() {
+  connect(image_, &PictureArea::ZoomChanged, this, [this](int zoom) {
+    status_->SetZoom(zoom == PictureArea::kFit ? QString() : QString("%1x").arg(zoom));
+  });
+  connect(image_, &PictureArea::Hovered, this, [this](std::optional<QPoint> pixel) {
+    status_->ShowHover(pixel ? Inspect(pixel->x(), pixel->y()) : QString());
+  });
+}
+
+// Pixel, index and the palette entry's four bytes (red, green, blue, the
+// fourth), as the picture area shows them; the archive place comes with the
+// finder work.
+QString TMainForm::Inspect(std::int32_t x, std::int32_t y) const {
+  const TDIB& shown = image_->Picture();
+  const std::uint32_t index = shown.ReadPixel(x, y) & 0xFF;
+  const std::uint8_t* entry = shown.ColourTable().data() + 4 * index;
+  auto hex = [](std::uint8_t b) { return QString("%1").arg(b, 2, 16, QChar('0')).toUpper(); };
+  return QString("x %1 y %2  index %3  %4 %5 %6 %7")
+      .arg(x)
+      .arg(y)
+      .arg(index)
+      .arg(hex(entry[2]), hex(entry[1]), hex(entry[0]), hex(entry[3]));
 }
 
 void TMainForm::StepView(ViewStep step) { SetView(SteppedView(state_.View, step)); }
