@@ -33,12 +33,14 @@ enum ListEvent : std::uint8_t {
 };
 
 // Small sizes, the ends of the signed 32-bit range, sizes the surface cannot
-// take, and texts that are not numbers. Sizes between 512 and 65536 are left
-// out: they only make the run slow.
+// take, and texts that are not numbers. Sizes that make surfaces of hundreds
+// of megabytes (512 to 65536 a side, or 2^28 x 4) are left out: the program
+// takes them, but they only make the run slow and hit the fuzzer's memory
+// limit, as the picture area keeps a copy of the surface.
 inline constexpr std::array<const char*, 32> kNumbers = {
     "0",     "1",      "2",      "3",          "4",           "15",        "16",  "17",
     "31",    "32",     "64",     "100",        "128",         "255",       "256", "512",
-    "-1",    "-16",    "65536",  "2147483647", "-2147483648", "268435457", "h0",  "h1000",
+    "-1",    "-16",    "65536",  "2147483647", "-2147483648", "46341",     "h0",  "h1000",
     "h6000", "h22C00", "h3FFF0", "h7FFFFFFF",  "hFFFFFFFF",   "",          "abc", "99999999999"};
 
 // Names in the fuzzer's folder: made at start, missing, a folder, or written
