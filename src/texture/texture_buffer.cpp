@@ -41,6 +41,15 @@ void TextureBuffer::SaveToFile(const std::string& path) const {
   WriteWholeFile(path, bytes_);
 }
 
+void TextureBuffer::Resize(std::int32_t size) {
+  if (size < 0) throw Error(kOutOfMemoryStream);
+  try {
+    bytes_.resize(static_cast<std::size_t>(size), 0);
+  } catch (const std::bad_alloc&) {
+    throw Error(kOutOfMemoryStream);
+  }
+}
+
 void TextureBuffer::Assign(std::vector<std::uint8_t> bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) throw Error(kOutOfMemoryStream);
   bytes_ = std::move(bytes);

@@ -38,6 +38,10 @@ class TextureBuffer {
   void SaveToFile(const std::string& path) const;
 
   void Assign(std::vector<std::uint8_t> bytes);
+  // Cuts the buffer to `size` bytes or grows it with zeros; the position is
+  // left alone. Throws "Out of memory while expanding memory stream" when
+  // the memory cannot be had (or size is negative), changing nothing.
+  void Resize(std::int32_t size);
 
  private:
   std::vector<std::uint8_t> bytes_;
