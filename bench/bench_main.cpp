@@ -115,6 +115,8 @@ const Ratio kRatios[] = {
      1.0},
     {"FindPalette / memmem, 8 MiB of zeros, no zero in the palette", "BM_SearchFindPalette/2",
      "BM_SearchMemmem/2", Bound::kAtMost, 1.0},
+    {"undo of a 512x512 8-bit import / the import", "BM_UndoImport512EightBit", "BM_ImportPicture512EightBit",
+     Bound::kAtMost, 0.5},
 };
 
 void PrintSummary(const FastestRunReporter& reporter) {

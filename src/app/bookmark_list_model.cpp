@@ -183,6 +183,18 @@ void BookmarkListModel::Clear() {
   emit StateChanged();
 }
 
+void BookmarkListModel::Replace(std::vector<TBookmarkNode> bookmarks, int selected) {
+  {
+    QuietScope quiet(quiet_);
+    beginResetModel();
+    bookmarks_ = std::move(bookmarks);
+    endResetModel();
+    selected_ = Entry(selected);
+  }
+  SetSelectionQuietly(selected_);
+  emit StateChanged();
+}
+
 void BookmarkListModel::Move(int from, int destination) {
   if (destination == from || destination == from + 1) return;
   {

@@ -65,6 +65,9 @@ class BookmarkListModel : public QAbstractListModel {
   // entry is deleted all the same and the error is passed on.
   void Delete(const QModelIndex& entry);
   void Clear();
+  // Puts a whole list back, with `selected` (a row, or -1) selected, and
+  // reports nothing: what undo and redo bring back is not applied again.
+  void Replace(std::vector<TBookmarkNode> bookmarks, int selected);
 
   // Emitted when the entries or the selection change, for enabled states.
   Q_SIGNAL void StateChanged();

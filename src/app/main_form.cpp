@@ -71,6 +71,7 @@ TMainForm::TMainForm(AppState& state, Prompts& prompts, QWidget* parent)
   CreateLayout();
   CreateActions();
   CreateMenus();
+  CreateHistoryMenu();
   CreateViewMenu();
   CreateImageMenu();
   layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/bookmark_list_model.h"
+#include "app/edit_history.h"
 #include "app/file_dialog.h"
 #include "app/reimport_watcher.h"
 #include "texture/view_step.h"
@@ -137,6 +138,19 @@ class TMainForm : public QMainWindow {
 
   // Image menu.
   QAction* ReimportAction = nullptr;
+  // History menu.
+  QAction* UndoAction = nullptr;
+  QAction* RedoAction = nullptr;
+  EditHistory& History() { return history_; }
+  // Keeps an edit of the bookmark list as one step, if the list changed.
+  void RecordListChange(const QString& text);
+  // A command is editing the list: its selections on the way are not the
+  // user's, and the step is recorded when it ends.
+  void BeginListEdit() { ++listEdits_; }
+  void EndListEdit(const QString& text) {
+    --listEdits_;
+    RecordListChange(text);
+  }
 
   // The status area to the right of the four panels, and what the last
   // command said there.
@@ -160,6 +174,16 @@ class TMainForm : public QMainWindow {
   void StepView(ViewStep step);
   void StepPalette(bool on);
   void ConnectPictureArea();
+  void CreateHistoryMenu();
+  void UpdateHistoryActions();
+  // Runs an import that may write `ranges` of the archive and keeps it as
+  // one step of the history, unless it changed nothing.
+  void RecordImport(const QString& text, const std::vector<ArchiveRange>& ranges, const ViewState& view,
+                    const std::function<void()>& import);
+  ListStep::List CurrentList() const;
+  void ApplyArchiveStep(const ArchiveChange& change, bool undo, const ArchiveStep::State& state,
+                        bool paletteChanged);
+  void ApplyListStep(const ListStep::List& list);
   // Brings a changed export back into the place it came from; false when the
   // file cannot be read as a whole picture yet.
   bool ReimportChanged(const PictureExport& picture);
@@ -186,6 +210,10 @@ class TMainForm : public QMainWindow {
   StatusArea* status_ = nullptr;
   QMenu* viewMenu_ = nullptr;
   ReimportWatcher reimport_;
+  EditHistory history_;
+  ListStep::List listSnapshot_;  // the list as the history last saw it
+  int listEdits_ = 0;            // > 0 while a command edits the list
+  QString historyError_;         // what went wrong while a step was put back
   QString reimportError_;
   bool centred_ = false;
   BookmarkListModel bookmarks_;

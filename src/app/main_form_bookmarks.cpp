@@ -8,6 +8,30 @@
 #include "bookmarks/bookmark_file.h"
 
 namespace rastik {
+namespace {
+
+// Keeps what a command did to the list as one step of the history, also
+// when the command ends with an error after it changed the list (showing
+// the new bookmark can fail once it is in the list).
+class ListEdit {
+ public:
+  ListEdit(TMainForm& form, const char* text) : form_(form), text_(text) { form_.BeginListEdit(); }
+  ~ListEdit() {
+    try {
+      form_.EndListEdit(text_);
+    } catch (...) {
+      // No memory for the step: the edit stays, without its undo.
+    }
+  }
+  ListEdit(const ListEdit&) = delete;
+  ListEdit& operator=(const ListEdit&) = delete;
+
+ private:
+  TMainForm& form_;
+  const char* text_;
+};
+
+}  // namespace
 
 void TMainForm::ConnectTree() {
   bookmarks_.OnChange = [this](const QModelIndex& entry) { TreeChange(entry); };
@@ -28,12 +52,14 @@ QModelIndex TMainForm::AddBookmark(const std::string& name, std::int32_t offset,
 }
 
 void TMainForm::AddActionExecute() {
+  ListEdit edit(*this, "Add bookmark");
   const ViewState& v = state_.View;
   AddBookmark("Bookmark", v.offset, v.width, v.height, v.bpp, state_.Surface.ColourTable(), false);
   tree_->setFocus();
 }
 
 void TMainForm::UpdateActionExecute() {
+  ListEdit edit(*this, "Update bookmark");
   TBookmarkNode* b = bookmarks_.Bookmark(bookmarks_.Selected());
   if (!b) return;
   b->Offset = state_.View.offset;
@@ -44,16 +70,19 @@ void TMainForm::UpdateActionExecute() {
 }
 
 void TMainForm::MoveUpActionExecute() {
+  ListEdit edit(*this, "Move bookmark up");
   const QModelIndex entry = bookmarks_.Selected();
   bookmarks_.MoveBefore(entry, bookmarks_.Previous(entry));
 }
 
 void TMainForm::MoveDownActionExecute() {
+  ListEdit edit(*this, "Move bookmark down");
   const QModelIndex entry = bookmarks_.Selected();
   bookmarks_.MoveAfter(entry, bookmarks_.Next(entry));
 }
 
 void TMainForm::RemoveActionExecute() {
+  ListEdit edit(*this, "Delete bookmark");
   const QModelIndex entry = bookmarks_.Selected();
   QPersistentModelIndex next;
   std::exception_ptr failure;
@@ -75,6 +104,7 @@ void TMainForm::RemoveActionExecute() {
 }
 
 void TMainForm::ClearActionExecute() {
+  ListEdit edit(*this, "Clear all");
   bookmarks_.Clear();
   ClickedNode = QPersistentModelIndex();
 }
@@ -121,6 +151,7 @@ void TMainForm::OpenActionExecute() {
 }
 
 void TMainForm::OpenChosenBookmarkList() {
+  ListEdit edit(*this, "Open bookmark list");
   const Refusal cannotOpen("Cannot open \"" +
                            QFileInfo(OpenBmkDialog.fileName).absoluteFilePath().toStdString() + "\"");
   std::vector<TBookmarkNode> bookmarks;

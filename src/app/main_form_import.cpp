@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 #include "app/prompts.h"
 #include "bookmarks/cp1252.h"
+#include "history/import_ranges.h"
 #include "import/tim2_import.h"
 #include "pictures/picture_file_import.h"
 
@@ -31,7 +32,9 @@ void TMainForm::OpenBmpButtonClick() {
 }
 
 void TMainForm::ImportChosenBmp() {
-  ImportBmpFile(LocalPath(OpenBmpDialog.fileName), state_.View, state_.Surface, state_.Buffer);
+  const ViewState view = state_.View;
+  RecordImport("Open BMP", PictureImportRanges(view), view,
+               [&] { ImportBmpFile(LocalPath(OpenBmpDialog.fileName), view, state_.Surface, state_.Buffer); });
   RenderView();
 }
 
@@ -40,7 +43,9 @@ void TMainForm::OpenTM2ActionExecute() {
 }
 
 void TMainForm::ImportChosenTim2() {
-  ImportTim2File(LocalPath(OpenTM2dialog.fileName), state_.View, state_.Surface, state_.Buffer);
+  const ViewState view = state_.View;
+  RecordImport("Open TM2", Tim2ImportRanges(state_.Buffer, state_.Surface.ColourTable(), view), view,
+               [&] { ImportTim2File(LocalPath(OpenTM2dialog.fileName), view, state_.Surface, state_.Buffer); });
   RenderView();
 }
 

@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/status_area.h"
 #include "dialogs/hex_unit.h"
+#include "history/import_ranges.h"
 #include "import/tim2_import.h"
 #include "pictures/picture_file_import.h"
 
@@ -49,17 +50,22 @@ bool TMainForm::ReimportChanged(const PictureExport& picture) {
     surface.ColourTable() = picture.palette;
     surface.ApplyPalette();
     const std::string path = LocalPath(picture.path);
-    if (QFileInfo(picture.path).suffix().toLower() == "tm2")
-      ImportTim2File(path, picture.view, surface, state_.Buffer);
-    else
-      ImportBmpFile(path, picture.view, surface, state_.Buffer);
-    if (state_.View == picture.view) {
-      if (surface.ColourTable() != picture.palette && state_.Surface.ColourTable() == picture.palette) {
-        state_.Surface.ColourTable() = surface.ColourTable();  // a TIM2 file brought its palette
+    const bool tim2 = QFileInfo(picture.path).suffix().toLower() == "tm2";
+    const bool shown = state_.View == picture.view;
+    const std::vector<ArchiveRange> ranges =
+        tim2 ? Tim2ImportRanges(state_.Buffer, picture.palette, picture.view) : PictureImportRanges(picture.view);
+    RecordImport("Re-import " + QFileInfo(picture.path).fileName(), ranges, picture.view, [&] {
+      if (tim2)
+        ImportTim2File(path, picture.view, surface, state_.Buffer);
+      else
+        ImportBmpFile(path, picture.view, surface, state_.Buffer);
+      // A TIM2 file brings its palette; the view shows it when it shows that place.
+      if (shown && surface.ColourTable() != picture.palette && state_.Surface.ColourTable() == picture.palette) {
+        state_.Surface.ColourTable() = surface.ColourTable();
         state_.Surface.ApplyPalette();
       }
-      RenderView();
-    }
+    });
+    if (shown) RenderView();
     ShowStatus(QString("Re-imported %1 at %2").arg(QFileInfo(picture.path).fileName(), Place(picture.view)));
     UpdateActions();
     return true;
