@@ -32,6 +32,7 @@ class ArchiveStep : public HistoryStep {
   struct State {
     ViewState view;
     Palette palette{};
+    QString paletteSource;
   };
   // Undo and redo hand the archive change and the state to show to `apply`.
   using Apply = std::function<void(const ArchiveChange&, bool undo, const State&)>;
@@ -90,6 +91,8 @@ class EditHistory : public QObject {
   bool CanRedo() const { return stack_.canRedo(); }
   void Undo();
   void Redo();
+  QString UndoText() const { return stack_.undoText(); }
+  QString RedoText() const { return stack_.redoText(); }
   // A new archive: no history, nothing unsaved.
   void Reset();
   // The archive as it is now is the one on disk.

@@ -280,6 +280,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 // plain message box (or not at all when it has no text), anything else in
 // the error box.
 void TMainForm::Run(const std::function<void()>& command) {
+  status_->ShowNote(QString());  // what the last command did is told until the next one
   try {
     command();
   } catch (const Refusal& refusal) {

@@ -31,6 +31,9 @@ class Prompts;
 // actions with their menus and tool bar, and the commands' handlers. The
 // handlers ask the user through Prompts, call the core and let its errors go
 // to Run, which shows them.
+// "256 KiB", "3.5 MiB", "12 bytes".
+QString SizeText(std::int64_t bytes);
+
 class TMainForm : public QMainWindow {
   Q_OBJECT
 
@@ -56,6 +59,9 @@ class TMainForm : public QMainWindow {
   void SetView(const ViewState& view, const Palette* palette = nullptr);
   // What the pixel inspector says of texture pixel (x, y).
   QString Inspect(std::int32_t x, std::int32_t y) const;
+  // Where the palette of Surface came from, as the status area says it.
+  void SetPaletteSource(const QString& source);
+  const QString& PaletteSource() const { return paletteSource_; }
   // Get palette's work once the offset is known.
   void ReadPaletteAt(std::int32_t offset);
   // Enabled states of the bookmark actions.
@@ -178,8 +184,11 @@ class TMainForm : public QMainWindow {
   void UpdateHistoryActions();
   // Runs an import that may write `ranges` of the archive and keeps it as
   // one step of the history, unless it changed nothing.
-  void RecordImport(const QString& text, const std::vector<ArchiveRange>& ranges, const ViewState& view,
-                    const std::function<void()>& import);
+  // Returns what the import changed in the archive.
+  ArchiveChange::Difference RecordImport(const QString& text, const std::vector<ArchiveRange>& ranges,
+                                         const ViewState& view, const std::function<void()>& import);
+  // "Imported tower.bmp: 800 bytes changed (h9542 to hA3BD)".
+  static QString ImportNote(const QString& file, const ArchiveChange::Difference& changed);
   ListStep::List CurrentList() const;
   void ApplyArchiveStep(const ArchiveChange& change, bool undo, const ArchiveStep::State& state,
                         bool paletteChanged);
@@ -214,6 +223,7 @@ class TMainForm : public QMainWindow {
   ListStep::List listSnapshot_;  // the list as the history last saw it
   int listEdits_ = 0;            // > 0 while a command edits the list
   QString historyError_;         // what went wrong while a step was put back
+  QString paletteSource_ = "grey";
   QString reimportError_;
   bool centred_ = false;
   BookmarkListModel bookmarks_;

@@ -5,7 +5,9 @@
 #include "app/local_path.h"
 #include "app/main_form.h"
 #include "app/prompts.h"
+#include "app/status_area.h"
 #include "bookmarks/bookmark_file.h"
+#include "bookmarks/cp1252.h"
 
 namespace rastik {
 namespace {
@@ -134,7 +136,9 @@ void TMainForm::TreeChange(const QModelIndex& entry) {
   ClickedNode = entry;
   const TBookmarkNode* b = bookmarks_.Bookmark(entry);
   if (!b) return;
+  const QString name = QString::fromStdString(Cp1252ToUtf8(b->Name));
   SetView({b->Offset, b->Width, b->Height, b->Bpp}, &b->Palette);
+  SetPaletteSource("palette of " + name);
 }
 
 // Brings the view back to the selected bookmark after other commands moved it.
@@ -174,6 +178,9 @@ void TMainForm::OpenChosenBookmarkList() {
   } catch (const std::exception&) {
     throw cannotOpen;
   }
+  status_->ShowNote(QString("Opened %1: %2 bookmarks")
+                        .arg(QFileInfo(OpenBmkDialog.fileName).fileName())
+                        .arg(bookmarks_.Count()));
 }
 
 void TMainForm::SaveActionExecute() {
@@ -181,6 +188,9 @@ void TMainForm::SaveActionExecute() {
   if (!prompts_.Execute(SaveBmkDialog)) return;
   OpenBmkDialog.fileName = SaveBmkDialog.fileName;
   WriteBookmarkFile(LocalPath(SaveBmkDialog.fileName), bookmarks_.Bookmarks());
+  status_->ShowNote(QString("Saved %1: %2 bookmarks")
+                        .arg(QFileInfo(SaveBmkDialog.fileName).fileName())
+                        .arg(bookmarks_.Count()));
 }
 
 }  // namespace rastik

@@ -8,6 +8,13 @@
 
 namespace rastik {
 
+// "256 KiB", "3.5 MiB", "12 bytes".
+QString SizeText(std::int64_t bytes) {
+  if (bytes < 1024) return QString("%1 %2").arg(bytes).arg(bytes == 1 ? "byte" : "bytes");
+  if (bytes < 1024 * 1024) return QString("%1 KiB").arg(QString::number(bytes / 1024.0, 'g', 4));
+  return QString("%1 MiB").arg(QString::number(bytes / (1024.0 * 1024.0), 'g', 4));
+}
+
 void TMainForm::OpenButtonClick() {
   if (prompts_.Execute(OpenDialog)) OpenChosenArchive();
 }
@@ -17,6 +24,8 @@ void TMainForm::OpenChosenArchive() {
   reimport_.Stop();  // exports of the old archive do not go into the new one
   history_.Reset();
   status_->SetArchive(QFileInfo(OpenDialog.fileName).fileName());
+  status_->ShowNote(QString("Opened %1 (%2)").arg(QFileInfo(OpenDialog.fileName).fileName(),
+                                                   SizeText(state_.Buffer.Size())));
   RenderView();
 }
 
@@ -27,6 +36,8 @@ void TMainForm::SaveButtonClick() {
   OpenDialog.fileName = SaveDialog.fileName;
   history_.MarkSaved();
   status_->SetArchive(QFileInfo(SaveDialog.fileName).fileName());
+  status_->ShowNote(QString("Saved %1 (%2)").arg(QFileInfo(SaveDialog.fileName).fileName(),
+                                                  SizeText(state_.Buffer.Size())));
 }
 
 }  // namespace rastik

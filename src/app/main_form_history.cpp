@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/status_area.h"
 #include "common/error.h"
+#include "dialogs/hex_unit.h"
 
 namespace rastik {
 
@@ -17,14 +18,18 @@ void TMainForm::CreateHistoryMenu() {
   connect(UndoAction, &QAction::triggered, this, [this] {
     Run([this] {
       historyError_.clear();
+      const QString what = history_.UndoText();
       history_.Undo();
+      status_->ShowNote("Undone: " + what);
       if (!historyError_.isEmpty()) throw Error(historyError_.toStdString());
     });
   });
   connect(RedoAction, &QAction::triggered, this, [this] {
     Run([this] {
       historyError_.clear();
+      const QString what = history_.RedoText();
       history_.Redo();
+      status_->ShowNote("Redone: " + what);
       if (!historyError_.isEmpty()) throw Error(historyError_.toStdString());
     });
   });
@@ -51,20 +56,35 @@ void TMainForm::UpdateHistoryActions() {
   status_->SetUnsaved(history_.ArchiveUnsaved());
 }
 
-void TMainForm::RecordImport(const QString& text, const std::vector<ArchiveRange>& ranges, const ViewState& view,
-                             const std::function<void()>& import) {
+ArchiveChange::Difference TMainForm::RecordImport(const QString& text, const std::vector<ArchiveRange>& ranges,
+                                                  const ViewState& view, const std::function<void()>& import) {
   ArchiveChange change = ArchiveChange::Before(state_.Buffer, ranges);
   const Palette before = state_.Surface.ColourTable();
+  const QString sourceBefore = paletteSource_;
   import();  // an import that fails changes nothing
   change.After(state_.Buffer);
   const Palette after = state_.Surface.ColourTable();
-  if (change.Empty() && before == after) return;
+  if (change.Empty() && before == after) return {};
+  const ArchiveChange::Difference changed = change.Changed();
   const bool paletteChanged = before != after;
   history_.Push(new ArchiveStep(
-      text, std::move(change), {view, before}, {view, after},
+      text, std::move(change), {view, before, sourceBefore}, {view, after, paletteSource_},
       [this, paletteChanged](const ArchiveChange& c, bool undo, const ArchiveStep::State& state) {
         ApplyArchiveStep(c, undo, state, paletteChanged);
       }));
+  return changed;
+}
+
+QString TMainForm::ImportNote(const QString& file, const ArchiveChange::Difference& changed) {
+  if (changed.bytes == 0) return QString("Imported %1: no byte changed").arg(file);
+  const QString range = changed.first == changed.last
+                            ? QString::fromStdString(FormatHexOffset(std::int32_t(changed.first)))
+                            : QString("%1 to %2").arg(QString::fromStdString(FormatHexOffset(std::int32_t(changed.first))),
+                                                       QString::fromStdString(FormatHexOffset(std::int32_t(changed.last))));
+  return QString("Imported %1: %2 %3 changed (%4)")
+      .arg(file)
+      .arg(changed.bytes)
+      .arg(changed.bytes == 1 ? "byte" : "bytes", range);
 }
 
 // The archive first, so that a failure to show the view afterwards leaves
@@ -74,6 +94,7 @@ void TMainForm::ApplyArchiveStep(const ArchiveChange& change, bool undo, const A
   try {
     undo ? change.Undo(state_.Buffer) : change.Redo(state_.Buffer);
     SetView(state.view, paletteChanged ? &state.palette : nullptr);
+    if (paletteChanged) SetPaletteSource(state.paletteSource);
   } catch (const std::exception& e) {
     historyError_ = QString::fromStdString(e.what());
   }

@@ -1,7 +1,10 @@
 // Picture export and import: Save BMP, Open BMP, Open TM2.
+#include <QFileInfo>
+
 #include "app/local_path.h"
 #include "app/main_form.h"
 #include "app/prompts.h"
+#include "app/status_area.h"
 #include "bookmarks/cp1252.h"
 #include "history/import_ranges.h"
 #include "import/tim2_import.h"
@@ -24,6 +27,7 @@ void TMainForm::SaveBmpButtonClick() {
   if (!prompts_.Execute(SaveBmpDialog)) return;
   state_.Surface.WriteBmpFile(LocalPath(SaveBmpDialog.fileName));
   Exported(SaveBmpDialog.fileName);
+  status_->ShowNote("Exported " + QFileInfo(SaveBmpDialog.fileName).fileName());
 }
 
 void TMainForm::OpenBmpButtonClick() {
@@ -33,9 +37,11 @@ void TMainForm::OpenBmpButtonClick() {
 
 void TMainForm::ImportChosenBmp() {
   const ViewState view = state_.View;
-  RecordImport("Open BMP", PictureImportRanges(view), view,
-               [&] { ImportBmpFile(LocalPath(OpenBmpDialog.fileName), view, state_.Surface, state_.Buffer); });
+  const auto changed = RecordImport("Open BMP", PictureImportRanges(view), view, [&] {
+    ImportBmpFile(LocalPath(OpenBmpDialog.fileName), view, state_.Surface, state_.Buffer);
+  });
   RenderView();
+  status_->ShowNote(ImportNote(QFileInfo(OpenBmpDialog.fileName).fileName(), changed));
 }
 
 void TMainForm::OpenTM2ActionExecute() {
@@ -44,9 +50,26 @@ void TMainForm::OpenTM2ActionExecute() {
 
 void TMainForm::ImportChosenTim2() {
   const ViewState view = state_.View;
-  RecordImport("Open TM2", Tim2ImportRanges(state_.Buffer, state_.Surface.ColourTable(), view), view,
-               [&] { ImportTim2File(LocalPath(OpenTM2dialog.fileName), view, state_.Surface, state_.Buffer); });
+  const QString file = QFileInfo(OpenTM2dialog.fileName).fileName();
+  bool paletteReplaced = false;
+  const auto changed =
+      RecordImport("Open TM2", Tim2ImportRanges(state_.Buffer, state_.Surface.ColourTable(), view), view, [&] {
+        const Tim2ImportResult result =
+            ImportTim2File(LocalPath(OpenTM2dialog.fileName), view, state_.Surface, state_.Buffer);
+        paletteReplaced = result.palettePosition.has_value();
+        if (paletteReplaced) SetPaletteSource("palette from " + file);
+      });
   RenderView();
+  // Only the pixels went in when the palette has no place of its own in the
+  // archive: say so, or the game shows colours the user did not expect.
+  if (paletteReplaced)
+    status_->ShowNote(ImportNote(file, changed) + ", palette too");
+  else if (view.bpp == 4 || view.bpp == 8)
+    status_->ShowNote("Open TM2: pixels imported; the view's palette is not in the archive, so the palette was "
+                      "left as it was");
+  else
+    status_->ShowNote("Open TM2: pixels imported; the view is neither 4 nor 8 bits deep, so the palette was left "
+                      "as it was");
 }
 
 }  // namespace rastik

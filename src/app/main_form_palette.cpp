@@ -1,5 +1,7 @@
 // Palette commands: Open ACT and Get palette. They change colours only; the
 // pixels are not decoded again.
+#include <QFileInfo>
+
 #include "app/local_path.h"
 #include "app/main_form.h"
 #include "app/prompts.h"
@@ -17,6 +19,7 @@ void TMainForm::OpenChosenPalette() {
   state_.Surface.ColourTable() = LoadActPalette(LocalPath(OpenActDialog.fileName));
   state_.Surface.ApplyPalette();
   ShowSurface();
+  SetPaletteSource("palette " + QFileInfo(OpenActDialog.fileName).fileName());
 }
 
 void TMainForm::GetPalButtonClick() {
@@ -33,6 +36,7 @@ void TMainForm::ReadPaletteAt(std::int32_t offset) {
   state_.Surface.ColourTable() = ReadArchivePalette(state_.Buffer, state_.PaletteOffset, state_.View.bpp);
   state_.Surface.ApplyPalette();
   ShowSurface();
+  SetPaletteSource("palette " + QString::fromStdString(FormatHexOffset(offset)));
 }
 
 }  // namespace rastik

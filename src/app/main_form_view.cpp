@@ -17,6 +17,11 @@ void TMainForm::RenderView() {
 
 void TMainForm::ShowSurface() { image_->SetPicture(state_.Surface); }
 
+void TMainForm::SetPaletteSource(const QString& source) {
+  paletteSource_ = source;
+  status_->SetPaletteSource(source);
+}
+
 void TMainForm::ShowViewInfo(std::int32_t width, std::int32_t height, std::int32_t bpp) {
   if (width < 1 || height < 1 || bpp < 1) {
     for (int i = 0; i < 3; ++i) panels_[i]->clear();

@@ -55,6 +55,35 @@ void ArchiveChange::Put(TextureBuffer& buffer, std::int32_t size, const std::vec
 void ArchiveChange::Undo(TextureBuffer& buffer) const { Put(buffer, sizeBefore_, pieces_, &Piece::before); }
 void ArchiveChange::Redo(TextureBuffer& buffer) const { Put(buffer, sizeAfter_, pieces_, &Piece::after); }
 
+// Ranges may overlap, so bytes are counted by position, once.
+ArchiveChange::Difference ArchiveChange::Changed() const {
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans;  // changed [from, to)
+  for (const Piece& p : pieces_) {
+    const std::size_t n = std::max(p.before.size(), p.after.size());
+    std::int64_t from = -1;
+    for (std::size_t i = 0; i <= n; ++i) {
+      const bool differs = i < n && (i >= p.before.size() || i >= p.after.size() || p.before[i] != p.after[i]);
+      const std::int64_t at = p.offset + static_cast<std::int64_t>(i);
+      if (differs && from < 0) from = at;
+      if (!differs && from >= 0) {
+        spans.emplace_back(from, at);
+        from = -1;
+      }
+    }
+  }
+  std::sort(spans.begin(), spans.end());
+  Difference d;
+  std::int64_t covered = -1;  // end of what is counted so far
+  for (const auto& [from, to] : spans) {
+    const std::int64_t start = std::max(from, covered);
+    if (to > start) d.bytes += to - start;
+    covered = std::max(covered, to);
+    if (d.first < 0) d.first = from;
+    d.last = std::max(d.last, to - 1);
+  }
+  return d;
+}
+
 std::size_t ArchiveChange::Cost() const {
   std::size_t bytes = sizeof(*this);
   for (const Piece& p : pieces_) bytes += sizeof(Piece) + p.before.size() + p.after.size();

@@ -34,6 +34,15 @@ class ArchiveChange {
   // The bytes this change holds.
   std::size_t Cost() const;
 
+  // How many archive bytes differ between before and after, and the first
+  // and last of them; bytes the archive grew by count as changed.
+  struct Difference {
+    std::int64_t bytes = 0;
+    std::int64_t first = -1;
+    std::int64_t last = -1;
+  };
+  Difference Changed() const;
+
  private:
   struct Piece {
     std::int32_t offset;

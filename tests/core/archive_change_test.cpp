@@ -80,6 +80,22 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"range_at_the_top_of_the_address_space", {{0x7FFFFFF0, 0x100}}, [](TextureBuffer&) {}}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
+TEST(ArchiveChange, CountsChangedBytesOnceWithTheirEnds) {
+  TextureBuffer buffer = Archive(100);
+  ArchiveChange change = ArchiveChange::Before(buffer, {{10, 20}, {20, 20}, {95, 10}});
+  WriteAt(buffer, 12, Bytes(3, 0xEE));   // 12 to 14
+  WriteAt(buffer, 25, Bytes(5, 0xEE));   // 25 to 29, in both ranges
+  WriteAt(buffer, 100, Bytes(4, 0xEE));  // grows the archive: 100 to 103
+  change.After(buffer);
+  const ArchiveChange::Difference d = change.Changed();
+  EXPECT_EQ(d.bytes, 3 + 5 + 4);
+  EXPECT_EQ(d.first, 12);
+  EXPECT_EQ(d.last, 103);
+  ArchiveChange none = ArchiveChange::Before(buffer, {{0, 10}});
+  none.After(buffer);
+  EXPECT_EQ(none.Changed().bytes, 0);
+}
+
 // The ranges an import declares hold every byte it changes: TIM2 imports
 // with the palette written back, at both depths, and past the end.
 TEST(ImportRanges, HoldEveryByteATim2ImportWrites) {
