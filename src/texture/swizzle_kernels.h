@@ -140,9 +140,10 @@ RASTIK_ALWAYS_INLINE void ForEachPiece(Texture* texture, Tiles<Pixel> t, StartPa
     // An encode copies its edge pixels in before the whole pieces and reads
     // them back whole after them, so that the wide loads find the narrow
     // stores done instead of waiting on them.
-    EdgeRows edge{};
+    EdgeRows edge;
     if constexpr (encode) {
       if (t.edge > 0) {
+        edge = {};
         CopyFew(edge.even, evenRow + 16 * t.pieces, t.edge);
         CopyFew(edge.odd, oddRow + 16 * t.pieces, t.edge);
       }
