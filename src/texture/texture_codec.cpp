@@ -62,19 +62,22 @@ std::vector<std::uint8_t> ZeroBytes(std::int64_t count) {
 void EncodeTilesOf(const TDIB& picture, bool fourBit, std::uint8_t* bytes) {
   const std::int32_t w = picture.Width();
   const std::int32_t h = picture.Height();
-  try {
-    if (picture.BitCount() == 8) {
-      EncodeTiles(picture.Scanline(0), -std::ptrdiff_t{picture.RowStride()}, w, h, fourBit, bytes);
-      return;
-    }
+  const std::uint8_t* top = picture.Scanline(0);
+  std::ptrdiff_t stride = -std::ptrdiff_t{picture.RowStride()};
+  std::vector<std::uint8_t> wide;
+  if (picture.BitCount() == 4) {
     // A 4-bit picture is widened to a byte a pixel first; the even pixel is the high nibble.
-    std::vector<std::uint8_t> wide(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    wide = ZeroBytes(std::int64_t{w} * h);
     for (std::int32_t y = 0; y < h; ++y) {
       const std::uint8_t* row = picture.Scanline(y);
       std::uint8_t* out = wide.data() + static_cast<std::size_t>(y) * w;
       for (std::int32_t x = 0; x < w; ++x) out[x] = (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
     }
-    EncodeTiles(wide.data(), w, w, h, fourBit, bytes);
+    top = wide.data();
+    stride = w;
+  }
+  try {
+    EncodeTiles(top, stride, w, h, fourBit, bytes);
   } catch (const std::bad_alloc&) {
     throw Error(kOutOfMemory);
   }
