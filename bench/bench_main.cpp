@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,21 +119,21 @@ const Ratio kRatios[] = {
      "BM_SearchMemmem/2", Bound::kAtMost, 1.0},
 };
 
-// Ragged sizes against the size of whole tiles that encloses them: the
-// columns and rows past the whole tiles may cost only a little.
-const char* const kRaggedSizes[][2] = {
-    {"500/300", "512/300"}, {"520/512", "528/512"}, {"512/510", "512/512"}, {"2047/2048", "2048/2048"}};
+// Ragged sizes, each against its width rounded up to 16 and its height to
+// 4: the columns and rows past the whole 16 x 4 tiles may cost only a little.
+const std::pair<int, int> kRaggedSizes[] = {{500, 300}, {520, 512}, {512, 510}, {2047, 2048}};
 
 std::vector<Ratio> Ratios() {
   std::vector<Ratio> ratios(std::begin(kRatios), std::end(kRatios));
-  for (const char* direction : {"Decode", "Encode"})
-    for (const char* bits : {"8", "4"})
-      for (const auto& [ragged, enclosing] : kRaggedSizes) {
-        auto name = [&](const char* size) { return std::string("BM_") + direction + "/" + size + "/" + bits; };
-        auto shown = [](std::string size) { return size.replace(size.find('/'), 1, "x"); };
-        ratios.push_back({std::string(direction == std::string("Decode") ? "decode " : "encode ") +
-                              shown(ragged) + " / " + shown(enclosing) + ", " + bits + "-bit",
-                          name(ragged), name(enclosing), Bound::kAtMost, 1.5});
+  auto size = [](int w, int h, const char* by) { return std::to_string(w) + by + std::to_string(h); };
+  for (const auto& [what, family] : {std::pair{"decode", "BM_Decode/"}, std::pair{"encode", "BM_Encode/"}})
+    for (const std::string bits : {"8", "4"})
+      for (const auto& [w, h] : kRaggedSizes) {
+        const int enclosingW = (w + 15) / 16 * 16, enclosingH = (h + 3) / 4 * 4;
+        ratios.push_back({what + (" " + size(w, h, "x")) + " / " + size(enclosingW, enclosingH, "x") + ", " +
+                              bits + "-bit",
+                          family + size(w, h, "/") + "/" + bits,
+                          family + size(enclosingW, enclosingH, "/") + "/" + bits, Bound::kAtMost, 1.5});
       }
   return ratios;
 }

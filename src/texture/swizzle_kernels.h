@@ -2,8 +2,8 @@
 
 // What the tile kernels share: how the tiles cut a texture, the shape they
 // walk, the one loop that walks it, and the set of four kernels that makes a
-// codec path. The scalar
-// kernels live in swizzle_tiles.cpp, the x86 ones in swizzle_tiles_x86.cpp.
+// codec path. The scalar kernels live in swizzle_tiles.cpp, the x86 ones in
+// swizzle_tiles_x86.cpp.
 
 #include <array>
 #include <cstddef>
