@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <utility>
 #include <vector>
 
 #include "texture/swizzle_kernels.h"
@@ -51,8 +50,9 @@ TEST(TilesAtEverySize, EachWalkPositionIsItsPiecesEntryAtTheWidthOfSixteen) {
   });
 }
 
-// A walk row outside the walk, or one that the map sends below the picture,
-// has its picture row at h or more: the kernels send it to the spare row.
+// The last pair of an odd height has no odd walk row; the picture row the
+// kernels give it lies at h or more, so what they make of it goes to the
+// spare row. Every pair's even walk row lies inside the picture.
 TEST(TilesAtEverySize, RowsOfPairsPastTheWalkLieBelowThePicture) {
   ForEachSize([](std::int32_t w, std::int32_t h) {
     const TileCut cut = CutOf(w, h);
