@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,31 +82,31 @@ class FastestRunReporter : public benchmark::BenchmarkReporter {
 enum class Bound { kAtMost, kAtLeast, kNone };
 
 struct Ratio {
-  const char* what;
-  const char* numerator;
-  const char* denominator;
+  std::string what;
+  std::string numerator;
+  std::string denominator;
   Bound bound;
   double target;
 };
 
 // numerator / denominator, each the fastest time per iteration.
 const Ratio kRatios[] = {
-    {"decode 512x512 8-bit / memcpy 256 KiB", "BM_Decode/512/8", "BM_Memcpy/262144", Bound::kAtMost, 2.0},
-    {"decode 512x512 4-bit / memcpy 128 KiB", "BM_Decode/512/4", "BM_Memcpy/131072", Bound::kAtMost, 3.0},
-    {"literal decode / decode, 512x512 8-bit", "BM_DecodeLiteral/512/8", "BM_Decode/512/8", Bound::kAtLeast,
+    {"decode 512x512 8-bit / memcpy 256 KiB", "BM_Decode/512/512/8", "BM_Memcpy/262144", Bound::kAtMost, 2.0},
+    {"decode 512x512 4-bit / memcpy 128 KiB", "BM_Decode/512/512/4", "BM_Memcpy/131072", Bound::kAtMost, 3.0},
+    {"literal decode / decode, 512x512 8-bit", "BM_DecodeLiteral/512/512/8", "BM_Decode/512/512/8", Bound::kAtLeast,
      100},
-    {"literal decode / decode, 512x512 4-bit", "BM_DecodeLiteral/512/4", "BM_Decode/512/4", Bound::kAtLeast,
+    {"literal decode / decode, 512x512 4-bit", "BM_DecodeLiteral/512/512/4", "BM_Decode/512/512/4", Bound::kAtLeast,
      100},
-    {"encode 512x512 8-bit / memcpy 256 KiB", "BM_Encode/512/8", "BM_Memcpy/262144", Bound::kAtMost, 2.5},
-    {"encode 512x512 4-bit / memcpy 128 KiB", "BM_Encode/512/4", "BM_Memcpy/131072", Bound::kAtMost, 2.5},
-    {"encode into new bytes 512x512 8-bit / memcpy 256 KiB", "BM_EncodeView/512/8", "BM_Memcpy/262144",
+    {"encode 512x512 8-bit / memcpy 256 KiB", "BM_Encode/512/512/8", "BM_Memcpy/262144", Bound::kAtMost, 2.5},
+    {"encode 512x512 4-bit / memcpy 128 KiB", "BM_Encode/512/512/4", "BM_Memcpy/131072", Bound::kAtMost, 2.2},
+    {"encode into new bytes 512x512 8-bit / memcpy 256 KiB", "BM_EncodeView/512/512/8", "BM_Memcpy/262144",
      Bound::kNone, 0},
-    {"encode into new bytes 512x512 4-bit / memcpy 128 KiB", "BM_EncodeView/512/4", "BM_Memcpy/131072",
+    {"encode into new bytes 512x512 4-bit / memcpy 128 KiB", "BM_EncodeView/512/512/4", "BM_Memcpy/131072",
      Bound::kNone, 0},
-    {"literal encode / encode, 512x512 8-bit", "BM_EncodeLiteral/512/8", "BM_Encode/512/8", Bound::kNone, 0},
-    {"literal encode / encode, 512x512 4-bit", "BM_EncodeLiteral/512/4", "BM_Encode/512/4", Bound::kNone, 0},
-    {"decode 1024x1024 8-bit / 512x512 8-bit", "BM_Decode/1024/8", "BM_Decode/512/8", Bound::kNone, 0},
-    {"encode 1024x1024 8-bit / 512x512 8-bit", "BM_Encode/1024/8", "BM_Encode/512/8", Bound::kNone, 0},
+    {"literal encode / encode, 512x512 8-bit", "BM_EncodeLiteral/512/512/8", "BM_Encode/512/512/8", Bound::kNone, 0},
+    {"literal encode / encode, 512x512 4-bit", "BM_EncodeLiteral/512/512/4", "BM_Encode/512/512/4", Bound::kNone, 0},
+    {"decode 1024x1024 8-bit / 512x512 8-bit", "BM_Decode/1024/1024/8", "BM_Decode/512/512/8", Bound::kNone, 0},
+    {"encode 1024x1024 8-bit / 512x512 8-bit", "BM_Encode/1024/1024/8", "BM_Encode/512/512/8", Bound::kNone, 0},
     {"naive / matcher, palette colours", "BM_NearestNaive/0", "BM_NearestMatcher/0", Bound::kAtLeast, 100},
     {"naive / matcher, gradient with noise", "BM_NearestNaive/1", "BM_NearestMatcher/1", Bound::kAtLeast, 20},
     {"naive / matcher, random colours", "BM_NearestNaive/2", "BM_NearestMatcher/2", Bound::kAtLeast, 8},
@@ -119,24 +121,43 @@ const Ratio kRatios[] = {
      Bound::kAtMost, 0.5},
 };
 
+// Ragged sizes, each against its width rounded up to 16 and its height to
+// 4: the columns and rows past the whole 16 x 4 tiles may cost only a little.
+const std::pair<int, int> kRaggedSizes[] = {{500, 300}, {520, 512}, {512, 510}, {2047, 2048}};
+
+std::vector<Ratio> Ratios() {
+  std::vector<Ratio> ratios(std::begin(kRatios), std::end(kRatios));
+  auto size = [](int w, int h, const char* by) { return std::to_string(w) + by + std::to_string(h); };
+  for (const auto& [what, family] : {std::pair{"decode", "BM_Decode/"}, std::pair{"encode", "BM_Encode/"}})
+    for (const std::string bits : {"8", "4"})
+      for (const auto& [w, h] : kRaggedSizes) {
+        const int enclosingW = (w + 15) / 16 * 16, enclosingH = (h + 3) / 4 * 4;
+        ratios.push_back({what + (" " + size(w, h, "x")) + " / " + size(enclosingW, enclosingH, "x") + ", " +
+                              bits + "-bit",
+                          family + size(w, h, "/") + "/" + bits,
+                          family + size(enclosingW, enclosingH, "/") + "/" + bits, Bound::kAtMost, 1.5});
+      }
+  return ratios;
+}
+
 void PrintSummary(const FastestRunReporter& reporter) {
   std::printf("\nSummary (fastest repetition of each benchmark)\n");
   int failed = 0;
-  for (const Ratio& r : kRatios) {
+  for (const Ratio& r : Ratios()) {
     const double top = reporter.Fastest(r.numerator);
     const double bottom = reporter.Fastest(r.denominator);
     if (top <= 0 || bottom <= 0) {
-      std::printf("  %-58s  not run\n", r.what);
+      std::printf("  %-58s  not run\n", r.what.c_str());
       continue;
     }
     const double ratio = top / bottom;
     if (r.bound == Bound::kNone) {
-      std::printf("  %-58s %9.2f\n", r.what, ratio);
+      std::printf("  %-58s %9.2f\n", r.what.c_str(), ratio);
       continue;
     }
     const bool pass = r.bound == Bound::kAtMost ? ratio <= r.target : ratio >= r.target;
     failed += !pass;
-    std::printf("  %-58s %9.2f  %s %-6g %s\n", r.what, ratio,
+    std::printf("  %-58s %9.2f  %s %-6g %s\n", r.what.c_str(), ratio,
                 r.bound == Bound::kAtMost ? "<=" : ">=", r.target, pass ? "PASS" : "FAIL");
   }
   std::printf("%s\n", failed == 0 ? "All targets met." : "Some targets missed.");

@@ -29,9 +29,20 @@ TextureBuffer RandomArchive(std::size_t bytes) {
   return buffer;
 }
 
+// Arguments: width, height, bits.
 ViewState View(const benchmark::State& state) {
-  const auto size = static_cast<std::int32_t>(state.range(0));
-  return {0, size, size, static_cast<std::int32_t>(state.range(1))};
+  return {0, static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)),
+          static_cast<std::int32_t>(state.range(2))};
+}
+
+// The square sizes, then sizes of whole 16 x 4 tiles and, after each, the
+// sizes whose tiles it encloses: ragged widths and heights that users meet
+// while searching, each against its width rounded up to 16 and its height to 4.
+void Sizes(benchmark::internal::Benchmark* b) {
+  const std::int64_t sizes[][2] = {{512, 512}, {1024, 1024}, {512, 300}, {500, 300}, {528, 512},
+                                   {520, 512}, {512, 510},   {2048, 2048}, {2047, 2048}};
+  for (std::int64_t bits : {8, 4})
+    for (const auto& size : sizes) b->Args({size[0], size[1], bits});
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -96,7 +107,7 @@ void BM_DecodeLiteral(benchmark::State& state) {
     benchmark::DoNotOptimize(surface.Bits());
   }
 }
-BENCHMARK(BM_DecodeLiteral)->Args({512, 8})->Args({512, 4})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeLiteral)->Args({512, 512, 8})->Args({512, 512, 4})->Unit(benchmark::kMicrosecond);
 
 void BM_Decode(benchmark::State& state) {
   const ViewState view = View(state);
@@ -108,8 +119,7 @@ void BM_Decode(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * TextureByteCount(view));
 }
-BENCHMARK(BM_Decode)->Args({512, 8})->Args({512, 4})->Args({1024, 8})->Args({1024, 4})->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_Decode)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 TDIB RandomPicture(std::int32_t w, std::int32_t h) {
   TDIB picture = ViewSurface(w, h);
@@ -124,7 +134,7 @@ void BM_EncodeLiteral(benchmark::State& state) {
   const TDIB picture = RandomPicture(view.width, view.height);
   for (auto _ : state) benchmark::DoNotOptimize(LiteralEncode(picture, view));
 }
-BENCHMARK(BM_EncodeLiteral)->Args({512, 8})->Args({512, 4})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeLiteral)->Args({512, 512, 8})->Args({512, 512, 4})->Unit(benchmark::kMicrosecond);
 
 // Straight into the texture's bytes, as import does when the texture lies
 // inside the archive.
@@ -139,8 +149,7 @@ void BM_Encode(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * TextureByteCount(view));
 }
-BENCHMARK(BM_Encode)->Args({512, 8})->Args({512, 4})->Args({1024, 8})->Args({1024, 4})->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_Encode)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 // Into new bytes, which are zeroed first.
 void BM_EncodeView(benchmark::State& state) {
@@ -149,7 +158,7 @@ void BM_EncodeView(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(EncodeView(picture, view));
   state.SetBytesProcessed(state.iterations() * TextureByteCount(view));
 }
-BENCHMARK(BM_EncodeView)->Args({512, 8})->Args({512, 4})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeView)->Args({512, 512, 8})->Args({512, 512, 4})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace rastik

@@ -1,11 +1,13 @@
 // The decoder over any view state and any archive. The view's size may be
 // anything; the surface it decodes into, which the program keeps at the
 // view's size, is folded to at most 64 x 64 pixels so that a run stays short.
+// Each input takes one codec path, held against the plain walk.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "texture/swizzle_tiles.h"
 #include "texture/tdib.h"
 #include "texture/texture_buffer.h"
 #include "texture/texture_codec.h"
@@ -40,8 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   surface.SetBitCount(8);
   surface.ChangeWidth(fuzz::FoldSide(view.width, kSide));
   surface.ChangeHeight(fuzz::FoldSide(view.height, kSide));
+  TDIB plain;
+  plain.CopySurface(surface);
   surface.FillPixels(0xAB);
+  SetCodecPathForTesting(fuzz::PathFor(size));
   DecodeView(buffer, view, surface);
+
+  // Every path gives the plain walk's pixels.
+  plain.FillPixels(0xCD);
+  SetCodecPathForTesting(CodecPath::kPerPixel);
+  DecodeView(buffer, view, plain);
+  SetCodecPathForTesting(CodecPath::kBest);
+  if (!std::equal(surface.Bits(), surface.Bits() + surface.StoreSize(), plain.Bits())) std::abort();
 
   if (buffer.Size() != static_cast<std::int32_t>(archive.size()) ||
       !std::equal(archive.begin(), archive.end(), buffer.Data()))

@@ -1,11 +1,13 @@
 // The encoder and the write into the archive: a picture of up to 64 x 64
-// pixels at 4 or 8 bits, any view state, any archive.
+// pixels at 4 or 8 bits, any view state, any archive. Each input takes one
+// codec path, held against the plain walk.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "common/error.h"
 #include "fuzz_input.h"
+#include "texture/swizzle_tiles.h"
 #include "texture/tdib.h"
 #include "texture/texture_buffer.h"
 #include "texture/texture_codec.h"
@@ -31,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::uint8_t> texture;
   try {
+    SetCodecPathForTesting(fuzz::PathFor(size));
     texture = EncodeView(picture, view);
   } catch (const Error&) {
     // Only an index buffer past the signed 32-bit range is refused here.
@@ -38,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (static_cast<std::int64_t>(texture.size()) != TextureByteCount(view)) std::abort();
+  // Every path gives the plain walk's bytes.
+  SetCodecPathForTesting(CodecPath::kPerPixel);
+  if (EncodeView(picture, view) != texture) std::abort();
+  SetCodecPathForTesting(CodecPath::kBest);
 
   try {
     WriteTexture(buffer, view.offset, texture);

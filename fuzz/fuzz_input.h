@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <span>
 
+#include "texture/swizzle_tiles.h"
 #include "texture/texture_codec.h"
 #include "texture/view_state.h"
 
@@ -43,6 +45,14 @@ class FuzzInput {
  private:
   std::span<const std::uint8_t> rest_;
 };
+
+// The codec path an input takes, from its size: a path the processor cannot
+// run falls back to the scalar tiles.
+inline CodecPath PathFor(std::size_t size) {
+  constexpr CodecPath kPaths[] = {CodecPath::kBest, CodecPath::kScalarTiles, CodecPath::kSsse3Tiles,
+                                  CodecPath::kAvx2Tiles, CodecPath::kAvx512Tiles};
+  return kPaths[size % std::size(kPaths)];
+}
 
 // A side of at most `cap` pixels: sizes of zero or less stay as they are.
 inline std::int32_t FoldSide(std::int32_t side, std::int32_t cap) {

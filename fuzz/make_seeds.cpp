@@ -200,14 +200,15 @@ int main(int argc, char** argv) {
 
   std::vector<Bytes> decodes;
   for (const ViewState& v : {ViewState{0, 16, 4, 8}, ViewState{8, 32, 8, 4}, ViewState{-4, 17, 6, 8},
-                             ViewState{1000, 64, 64, 8}, ViewState{0, 2147483647, 2, 4}})
+                             ViewState{1000, 64, 64, 8}, ViewState{0, 2147483647, 2, 4}, ViewState{3, 50, 7, 4},
+                             ViewState{0, 31, 10, 8}})
     decodes.push_back(Cat(ViewPrefix(v), Ramp(1200, 3)));
   write("fuzz_decode_view", decodes);
 
   // Encode prefix: archive size / 16, view, picture depth (odd: 4 bits), width, height.
   std::vector<Bytes> encodes;
   for (const ViewState& v : {ViewState{0, 16, 4, 8}, ViewState{32, 32, 8, 4}, ViewState{-1, 16, 4, 8},
-                             ViewState{5000, 17, 5, 8}})
+                             ViewState{5000, 17, 5, 8}, ViewState{0, 47, 9, 4}, ViewState{7, 20, 6, 8}})
     encodes.push_back(Cat(Cat({40}, ViewPrefix(v)),
                           Cat({static_cast<std::uint8_t>(v.bpp == 4), static_cast<std::uint8_t>(v.width - 1),
                                static_cast<std::uint8_t>(v.height - 1)},

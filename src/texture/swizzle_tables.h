@@ -48,6 +48,24 @@ inline constexpr TileOrders kOrders = MakeTileOrders();
 constexpr int EvenEntry(int swapped, int column) { return 2 * kOrders.even[swapped][column]; }
 constexpr int OddEntry(int swapped, int column) { return 2 * kOrders.odd[swapped][column] + 1; }
 
+// The piece past the whole ones, for a width of 16n + edge: which of its 16
+// picture columns to keep. kEdgeKeep[edge][swapped][c] is 0xFF where column c
+// lies inside the picture and a walk column inside the walk fills it, 0
+// elsewhere. Where groups of four columns trade places, a column can be
+// inside the picture while the walk column that would fill it is not.
+constexpr std::array<std::array<Order, 2>, 16> MakeEdgeKeep() {
+  std::array<std::array<Order, 2>, 16> keep{};
+  for (std::int32_t edge = 0; edge < 16; ++edge)
+    for (int swapped = 0; swapped < 2; ++swapped)
+      for (std::int32_t x = 0; x < edge; ++x) {
+        const std::int32_t column = SwizzleMap(16, x, 4 * swapped).x;
+        if (column < edge) keep[edge][swapped][column] = 0xFF;
+      }
+  return keep;
+}
+
+inline constexpr std::array<std::array<Order, 2>, 16> kEdgeKeep = MakeEdgeKeep();
+
 // AVX2 handles a whole piece at 8 bits in one register: a byte shuffle
 // within each 16-entry half gathers the entries of every four-column group
 // into one 4-byte word, and a word permutation across the halves puts the

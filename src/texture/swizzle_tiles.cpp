@@ -2,14 +2,20 @@
 // the kernels decode and encode run.
 #include "texture/swizzle_tiles.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "texture/swizzle_kernels.h"
 #include "texture/swizzle_tables.h"
 
 namespace rastik {
 namespace {
 
+using swizzle::CutOf;
+using swizzle::DecodeKernel;
 using swizzle::ForEachPiece;
 using swizzle::kOrders;
+using swizzle::TileCut;
 using swizzle::TileKernels;
 using swizzle::Tiles;
 
@@ -75,22 +81,100 @@ const TileKernels& KernelsFor(CodecPath path) {
 
 CodecPath g_path = CodecPath::kBest;
 
+// Pairs from the first on whose pieces stay inside the first `limit`
+// entries, at most `pairs`.
+std::int32_t PairsInside(const TileCut& cut, std::int64_t limit, std::int32_t w) {
+  if (limit < cut.Reach()) return 0;
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(cut.pairs, (limit - cut.Reach()) / (2 * std::int64_t{w}) + 1));
+}
+
 }  // namespace
 
 bool TilesServe(std::int32_t w, std::int32_t h) {
-  return w > 0 && h > 0 && w % 16 == 0 && h % 4 == 0 && g_path != CodecPath::kPerPixel;
+  return w >= 16 && h > 0 && g_path != CodecPath::kPerPixel;
 }
 
-void DecodeTiles(const std::uint8_t* bytes, bool fourBit, std::int32_t w, std::int32_t h, std::uint8_t* top,
-                 std::ptrdiff_t stride) {
+// The pairs whose pieces lie inside the bytes read straight from them; the
+// rest read a copy with zeros past what the texture holds. Picture rows that
+// a pair's walk rows send past the picture go to the spare row. At a height
+// of 4n + 2 the walk reaches picture row h - 1 from no position.
+void DecodeTiles(const std::uint8_t* bytes, std::int64_t present, bool fourBit, std::int32_t w, std::int32_t h,
+                 std::uint8_t* top, std::ptrdiff_t stride) {
   const TileKernels& k = KernelsFor(g_path);
-  (fourBit ? k.decode4 : k.decode8)(bytes, Tiles<std::uint8_t>{w / 16, h / 2, top, stride});
+  const DecodeKernel decode = fourBit ? k.decode4 : k.decode8;
+  const TileCut cut = CutOf(w, h);
+  const int perByte = fourBit ? 1 : 0;  // entries to bytes: a shift
+  const std::int32_t inside = PairsInside(cut, present << perByte, w);
+  const std::int64_t first = 2 * std::int64_t{inside} * w;
+  std::vector<std::uint8_t> padded, spare;
+  if (inside < cut.pairs) {
+    const std::int64_t end = 2 * std::int64_t{cut.pairs - 1} * w + cut.Reach();
+    padded.assign(static_cast<std::size_t>((end - first) >> perByte), 0);
+    const std::int64_t from = first >> perByte;
+    const std::int64_t to = std::min(present, end >> perByte);
+    if (to > from) std::copy(bytes + from, bytes + to, padded.begin());
+  }
+  if (h % 4 != 0) spare.assign(16 * (static_cast<std::size_t>(cut.pieces) + 1), 0);
+
+  Tiles<std::uint8_t> t{cut.pieces, cut.edge, 0, inside, std::ptrdiff_t{w} << (1 - perByte),
+                        top,        stride,   h, spare.data()};
+  if (inside > 0) decode(bytes, t);
+  if (inside < cut.pairs) {
+    t.firstPair = inside;
+    t.pairs = cut.pairs - inside;
+    decode(padded.data(), t);
+  }
+  if (h % 4 == 2) std::fill_n(top + (h - 1) * stride, w, 0);
 }
 
+// Later walk positions win where two share an entry, and those are only the
+// edge piece of one pair and the first piece of the next, which overwrites
+// it. So the pairs that write inside the bytes go straight there, pair
+// after pair; the rest go through entries of a byte each, with zeros past
+// the texture, from a pair that writes all of its first piece, so that
+// nothing written before reaches into them. At an odd height the last pair
+// has only its even walk row: it is encoded apart and only its even entries
+// are taken, while its odd ones keep what the pair before left there. At 4
+// bits the entries are packed last, so that values above 15 spill over as
+// they do in nibble packing.
 void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w, std::int32_t h, bool fourBit,
                  std::uint8_t* bytes) {
   const TileKernels& k = KernelsFor(g_path);
-  (fourBit ? k.encode4 : k.encode8)(Tiles<const std::uint8_t>{w / 16, h / 2, top, stride}, bytes);
+  const TileCut cut = CutOf(w, h);
+  const std::int32_t bothRows = h / 2;  // pairs that have both walk rows
+  const std::int64_t entries = fourBit ? 2 * std::int64_t{w / 2} * h : std::int64_t{w} * h;
+  std::int32_t inside = std::min(PairsInside(cut, entries, w), bothRows);
+  if (inside == bothRows && inside < cut.pairs && inside > 0 && cut.edge > 0) --inside;
+  const std::int64_t first = 2 * std::int64_t{inside} * w;
+  const std::int64_t end = 2 * std::int64_t{cut.pairs - 1} * w + cut.Reach();
+  std::vector<std::uint8_t> rest, lone, spare;
+  if (inside < cut.pairs) rest.assign(static_cast<std::size_t>(end - first), 0);
+  if (bothRows < cut.pairs) lone.assign(static_cast<std::size_t>(cut.Reach()), 0);
+  if (h % 4 != 0) spare.assign(16 * (static_cast<std::size_t>(cut.pieces) + 1), 0);
+
+  auto run = [&](bool packed, std::uint8_t* to, std::int32_t firstPair, std::int32_t pairs) {
+    const std::ptrdiff_t pairBytes = packed ? w : 2 * std::ptrdiff_t{w};
+    (packed ? k.encode4 : k.encode8)({cut.pieces, cut.edge, firstPair, pairs, pairBytes, top, stride, h,
+                                      spare.data()},
+                                     to);
+  };
+  if (inside > 0) run(fourBit, bytes, 0, inside);
+  if (inside == cut.pairs) return;
+  run(false, rest.data(), inside, bothRows - inside);
+  if (bothRows < cut.pairs) {
+    run(false, lone.data(), bothRows, 1);
+    std::uint8_t* at = rest.data() + (2 * std::int64_t{bothRows} * w - first);
+    for (std::size_t i = 0; i < lone.size(); i += 2) at[i] = lone[i];
+  }
+  const auto count = static_cast<std::size_t>(entries - first);
+  if (!fourBit) {
+    std::copy_n(rest.begin(), count, bytes + first);
+    return;
+  }
+  std::uint8_t* out = bytes + first / 2;
+  for (std::size_t i = 0; i < count / 2; ++i)
+    out[i] = static_cast<std::uint8_t>(rest[2 * i] | (rest[2 * i + 1] << 4));
 }
 
 bool CodecPathRuns(CodecPath path) {

@@ -58,30 +58,29 @@ std::vector<std::uint8_t> ZeroBytes(std::int64_t count) {
   return bytes;
 }
 
-void DecodeIntoSurface(const std::uint8_t* bytes, bool fourBit, TDIB& surface) {
-  DecodeTiles(bytes, fourBit, surface.Width(), surface.Height(), surface.Scanline(0),
-              -std::ptrdiff_t{surface.RowStride()});
-}
-
 // Every byte of `bytes` is written.
 void EncodeTilesOf(const TDIB& picture, bool fourBit, std::uint8_t* bytes) {
   const std::int32_t w = picture.Width();
   const std::int32_t h = picture.Height();
-  if (picture.BitCount() == 8) {
-    EncodeTiles(picture.Scanline(0), -std::ptrdiff_t{picture.RowStride()}, w, h, fourBit, bytes);
-    return;
-  }
-  // A 4-bit picture is widened to a byte a pixel first; the even pixel is the high nibble.
-  std::vector<std::uint8_t> wide = ZeroBytes(std::int64_t{w} * h);
-  for (std::int32_t y = 0; y < h; ++y) {
-    const std::uint8_t* row = picture.Scanline(y);
-    std::uint8_t* out = wide.data() + static_cast<std::size_t>(y) * w;
-    for (std::int32_t x = 0; x < w; x += 2) {
-      out[x] = row[x >> 1] >> 4;
-      out[x + 1] = row[x >> 1] & 0x0F;
+  const std::uint8_t* top = picture.Scanline(0);
+  std::ptrdiff_t stride = -std::ptrdiff_t{picture.RowStride()};
+  std::vector<std::uint8_t> wide;
+  if (picture.BitCount() == 4) {
+    // A 4-bit picture is widened to a byte a pixel first; the even pixel is the high nibble.
+    wide = ZeroBytes(std::int64_t{w} * h);
+    for (std::int32_t y = 0; y < h; ++y) {
+      const std::uint8_t* row = picture.Scanline(y);
+      std::uint8_t* out = wide.data() + static_cast<std::size_t>(y) * w;
+      for (std::int32_t x = 0; x < w; ++x) out[x] = (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
     }
+    top = wide.data();
+    stride = w;
   }
-  EncodeTiles(wide.data(), w, w, h, fourBit, bytes);
+  try {
+    EncodeTiles(top, stride, w, h, fourBit, bytes);
+  } catch (const std::bad_alloc&) {
+    throw Error(kOutOfMemory);
+  }
 }
 
 // The plain walk into `entries`, which starts as all 0.
@@ -105,19 +104,17 @@ void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surfac
   const std::int32_t w = surface.Width();
   const std::int32_t h = surface.Height();
   if (surface.BitCount() == 8 && w == view.width && h == view.height && TilesServe(w, h)) {
-    const bool fourBit = view.bpp == 4;
-    const std::int64_t wanted = TextureByteCount(view);
-    const std::int64_t present =
-        std::clamp<std::int64_t>(view.offset < 0 ? 0 : std::int64_t{buffer.Size()} - view.offset, 0, wanted);
-    if (present == wanted) {
-      DecodeIntoSurface(buffer.Data() + view.offset, fourBit, surface);
-      return;
+    const std::int64_t present = std::clamp<std::int64_t>(
+        view.offset < 0 ? 0 : std::int64_t{buffer.Size()} - view.offset, 0, TextureByteCount(view));
+    try {
+      DecodeTiles(present > 0 ? buffer.Data() + view.offset : nullptr, present, view.bpp == 4, w, h,
+                  surface.Scanline(0), -std::ptrdiff_t{surface.RowStride()});
+    } catch (const std::bad_alloc&) {
+      throw Error(kOutOfMemory);
     }
-    // A short texture: missing bytes read as 0, and a zero byte is two zero
-    // entries at 4 bits as well.
-    std::vector<std::uint8_t> bytes = ZeroBytes(wanted);
-    if (present > 0) std::copy_n(buffer.Data() + view.offset, present, bytes.begin());
-    DecodeIntoSurface(bytes.data(), fourBit, surface);
+    // The padding of each row holds 0, as after FillPixels.
+    if (const std::int32_t pad = surface.RowStride() - w; pad > 0)
+      for (std::int32_t y = 0; y < h; ++y) std::fill_n(surface.Scanline(y) + w, pad, 0);
     return;
   }
 

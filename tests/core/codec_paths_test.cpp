@@ -87,8 +87,12 @@ class CodecPaths : public ::testing::TestWithParam<CodecPath> {
   void TearDown() override { SetCodecPathForTesting(CodecPath::kBest); }
 };
 
-const std::int32_t kWidths[] = {16, 32, 48, 64, 80, 112, 144, 1, 2, 8, 15, 17, 24, 33, 100};
-const std::int32_t kHeights[] = {4, 8, 12, 16, 20, 36, 1, 2, 3, 5, 6, 7, 9};
+// Every column count past the whole pieces (16 to 31, and past two pieces),
+// every row of a band of eight and the heights past it; below 16 columns the
+// plain walk serves.
+const std::int32_t kWidths[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25,  26,  27,  28,  29, 30, 31,
+                                32, 33, 38, 45, 47, 48, 64, 80, 100, 112, 127, 144, 1,  2,  8,  15};
+const std::int32_t kHeights[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 36};
 
 // Where the texture lies: whole, cut short by the end of the buffer, or
 // outside it on either side.
@@ -121,19 +125,26 @@ TEST_P(CodecPaths, DecodeGivesThePlainWalksPixels) {
       }
 }
 
+// Sizes the user meets while searching: a width stepped by one, an odd
+// bookmark, a texture cut short by the end of the archive.
+const std::pair<std::int32_t, std::int32_t> kLargeSizes[] = {{512, 512}, {1024, 1024}, {500, 300}, {520, 512},
+                                                             {512, 510}, {2047, 516}, {1023, 77}};
+
 TEST_P(CodecPaths, DecodeOfLargeViews) {
   std::mt19937 rng(12);
   for (std::int32_t bpp : {8, 4})
-    for (std::int32_t size : {512, 1024}) {
-      const ViewState view{7, size, size, bpp};
-      TextureBuffer buffer;
-      buffer.Assign(RandomBytes(static_cast<std::size_t>(TextureByteCount(view)) + 7, rng));
-      TDIB expected = Picture(size, size, 8);
-      PlainDecode(buffer, view, expected);
-      TDIB actual = Picture(size, size, 8);
-      DecodeView(buffer, view, actual);
-      ASSERT_EQ(Store(actual), Store(expected)) << size << ", " << bpp << " bits";
-    }
+    for (auto [w, h] : kLargeSizes)
+      for (std::int32_t cut : {0, 1000}) {
+        const ViewState view{7, w, h, bpp};
+        TextureBuffer buffer;
+        buffer.Assign(RandomBytes(static_cast<std::size_t>(TextureByteCount(view)) + 7 - cut, rng));
+        TDIB expected = Picture(w, h, 8);
+        PlainDecode(buffer, view, expected);
+        TDIB actual = Picture(w, h, 8);
+        actual.FillPixels(0xA5);
+        DecodeView(buffer, view, actual);
+        ASSERT_EQ(Store(actual), Store(expected)) << w << " x " << h << ", " << bpp << " bits, " << cut << " short";
+      }
 }
 
 TEST_P(CodecPaths, EncodeGivesThePlainWalksBytes) {
@@ -159,12 +170,12 @@ TEST_P(CodecPaths, EncodeGivesThePlainWalksBytes) {
 TEST_P(CodecPaths, EncodeOfLargeViews) {
   std::mt19937 rng(14);
   for (std::int32_t bpp : {8, 4})
-    for (std::int32_t size : {512, 1024}) {
-      TDIB picture = Picture(size, size, 8);
+    for (auto [w, h] : kLargeSizes) {
+      TDIB picture = Picture(w, h, 8);
       for (std::size_t i = 0; i < picture.StoreSize(); ++i)
         picture.Bits()[i] = static_cast<std::uint8_t>(rng());
-      const ViewState view{0, size, size, bpp};
-      ASSERT_EQ(EncodeView(picture, view), PlainEncode(picture, view)) << size << ", " << bpp << " bits";
+      const ViewState view{0, w, h, bpp};
+      ASSERT_EQ(EncodeView(picture, view), PlainEncode(picture, view)) << w << " x " << h << ", " << bpp << " bits";
     }
 }
 
@@ -189,7 +200,7 @@ TEST_P(CodecPaths, EncodeOfAPictureOtherThanTheView) {
 // writing the encoded texture leaves, wherever the texture lies.
 TEST_P(CodecPaths, WriteEncodedViewIsWriteTextureOfEncodeView) {
   std::mt19937 rng(16);
-  const std::pair<std::int32_t, std::int32_t> sizes[] = {{16, 4}, {64, 8}, {17, 5}, {48, 6}};
+  const std::pair<std::int32_t, std::int32_t> sizes[] = {{16, 4}, {64, 8}, {17, 5}, {48, 6}, {31, 3}, {100, 9}};
   for (auto [w, h] : sizes)
     for (std::int32_t bpp : {8, 4}) {
       TDIB picture = Picture(w, h, 8);
