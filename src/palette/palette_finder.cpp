@@ -128,9 +128,14 @@ class Window {
     // the floor before any division or root.
     const Bucket& shared = buckets_[major_];
     const std::int64_t m = shared.count;
+    const std::int64_t sums[3] = {static_cast<std::int64_t>(shared.sums & kField),
+                                  static_cast<std::int64_t>((shared.sums >> 21) & kField),
+                                  static_cast<std::int64_t>(shared.sums >> 42)};
+    const std::int64_t squares[3] = {static_cast<std::int64_t>(shared.squaresRedGreen & 0xFFFFFFFF),
+                                     static_cast<std::int64_t>(shared.squaresRedGreen >> 32),
+                                     static_cast<std::int64_t>(shared.squaresBlue)};
     std::int64_t scaled[3];
-    for (int c = 0; c < 3; ++c)
-      scaled[c] = m * shared.squares[c] - std::int64_t{shared.sum[c]} * shared.sum[c];
+    for (int c = 0; c < 3; ++c) scaled[c] = m * squares[c] - sums[c] * sums[c];
     const double scale = static_cast<double>(m) * (3 * 127.5);
     const double widest = 3.0 * static_cast<double>(scaled[0] + scaled[1] + scaled[2]);
     if (widest <= 0 || widest < floor * floor * scale * scale) return 0;
@@ -158,12 +163,16 @@ class Window {
   // The entries of the window with one value of the fourth byte. A bucket
   // whose stamp is not the current one holds nothing: a new window needs no
   // clearing of all 256.
+  // Sums of the colour bytes packed side by side: 256 entries' worth fits
+  // 21 bits, of their squares 32.
   struct Bucket {
     std::uint32_t stamp = 0;
     std::int32_t count = 0;
-    std::array<std::int32_t, 3> sum{};
-    std::array<std::int32_t, 3> squares{};
+    std::uint64_t sums = 0;             // red, green << 21, blue << 42
+    std::uint64_t squaresRedGreen = 0;  // red, green << 32
+    std::uint64_t squaresBlue = 0;
   };
+  static constexpr std::uint64_t kField = (1 << 21) - 1;
 
   std::uint32_t At(std::size_t e) const { return ReadLE32(bytes_ + 4 * e); }
 
@@ -172,10 +181,17 @@ class Window {
     const int alpha = static_cast<int>(entry >> 24);
     Bucket& b = buckets_[alpha];
     if (b.stamp != stamp_) b = Bucket{stamp_};
-    for (int c = 0; c < 3; ++c) {
-      const std::int32_t v = (entry >> (8 * c)) & 0xFF;
-      b.sum[c] += sign * v;
-      b.squares[c] += sign * v * v;
+    const std::uint64_t red = entry & 0xFF, green = (entry >> 8) & 0xFF, blue = (entry >> 16) & 0xFF;
+    const std::uint64_t sums = red | green << 21 | blue << 42;
+    const std::uint64_t squaresRedGreen = red * red | (green * green) << 32;
+    if (sign > 0) {
+      b.sums += sums;
+      b.squaresRedGreen += squaresRedGreen;
+      b.squaresBlue += blue * blue;
+    } else {
+      b.sums -= sums;
+      b.squaresRedGreen -= squaresRedGreen;
+      b.squaresBlue -= blue * blue;
     }
     const auto majority = static_cast<std::int32_t>(shape_.majority);
     if (sign < 0 && alpha == major_ && b.count == majority) major_ = -1;
@@ -364,8 +380,10 @@ class Scanner {
     // entries 1 to n - 1, each with the one before.
     const std::size_t reach = (n + 63) / 64;
     for (std::size_t k = 0; 64 * k < end - begin; ++k) {
-      if (!starts_[k] || RangeSpreadBound(std::span(masks_).subspan(k, reach + 1)) < peaks_.Threshold())
-        continue;
+      if (!starts_[k]) continue;
+      // No window here scores more than its variety times this.
+      const double spreadBound = RangeSpreadBound(std::span(masks_).subspan(k, reach + 1));
+      if (spreadBound < peaks_.Threshold()) continue;
       for (std::uint64_t group = 0; group < 4; ++group) {
         std::uint64_t starts = (starts_[k] >> (16 * group)) & 0xFFFF;
         if (!starts) continue;
@@ -385,6 +403,8 @@ class Scanner {
             changes += Bit(change_, counted + n) - Bit(change_, counted + 1);
           }
           if (changes < shape_.minChanges || same < shape_.minSame) continue;
+          if (static_cast<double>(changes) * spreadBound < peaks_.Threshold() * static_cast<double>(n - 1))
+            continue;
           const double score = window_.Score(begin + at, changes, peaks_.Threshold());
           if (score > 0) peaks_.Offer(begin + at, score);
         }
