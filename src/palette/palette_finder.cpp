@@ -120,20 +120,20 @@ class Window {
     MoveTo(start);
     if (major_ < 0) return 0;
     const std::size_t n = shape_.entries;
+    if (tracked_ != major_) Track(major_);
     // The spread is the mean deviation of the colour bytes of the entries
     // that share the fourth byte, so that a stray entry from outside a
     // palette does not widen it: the sum of the roots of m^2 times their
     // variances, over `scale`. That sum is at most the root of three times
     // their sum, and every other factor at most 1: most windows are left at
     // the floor before any division or root.
-    const Bucket& shared = buckets_[major_];
-    const std::int64_t m = shared.count;
-    const std::int64_t sums[3] = {static_cast<std::int64_t>(shared.sums & kField),
-                                  static_cast<std::int64_t>((shared.sums >> 21) & kField),
-                                  static_cast<std::int64_t>(shared.sums >> 42)};
-    const std::int64_t squares[3] = {static_cast<std::int64_t>(shared.squaresRedGreen & 0xFFFFFFFF),
-                                     static_cast<std::int64_t>(shared.squaresRedGreen >> 32),
-                                     static_cast<std::int64_t>(shared.squaresBlue)};
+    const std::int64_t m = counts_[major_].count;
+    const std::int64_t sums[3] = {static_cast<std::int64_t>(sums_ & kField),
+                                  static_cast<std::int64_t>((sums_ >> 21) & kField),
+                                  static_cast<std::int64_t>(sums_ >> 42)};
+    const std::int64_t squares[3] = {static_cast<std::int64_t>(squaresRedGreen_ & 0xFFFFFFFF),
+                                     static_cast<std::int64_t>(squaresRedGreen_ >> 32),
+                                     static_cast<std::int64_t>(squaresBlue_)};
     std::int64_t scaled[3];
     for (int c = 0; c < 3; ++c) scaled[c] = m * squares[c] - sums[c] * sums[c];
     const double scale = static_cast<double>(m) * (3 * 127.5);
@@ -160,43 +160,54 @@ class Window {
   }
 
  private:
-  // The entries of the window with one value of the fourth byte. A bucket
-  // whose stamp is not the current one holds nothing: a new window needs no
+  // How many entries of the window have one value of the fourth byte. A
+  // count whose stamp is not the current one is 0: a new window needs no
   // clearing of all 256.
-  // Sums of the colour bytes packed side by side: 256 entries' worth fits
-  // 21 bits, of their squares 32.
-  struct Bucket {
+  struct Count {
     std::uint32_t stamp = 0;
     std::int32_t count = 0;
-    std::uint64_t sums = 0;             // red, green << 21, blue << 42
-    std::uint64_t squaresRedGreen = 0;  // red, green << 32
-    std::uint64_t squaresBlue = 0;
   };
+  // Sums of colour bytes are packed side by side: 256 entries' worth fits 21
+  // bits, of their squares 32.
   static constexpr std::uint64_t kField = (1 << 21) - 1;
 
   std::uint32_t At(std::size_t e) const { return ReadLE32(bytes_ + 4 * e); }
 
-  void Add(std::size_t e, int sign) {
-    const std::uint32_t entry = At(e);
-    const int alpha = static_cast<int>(entry >> 24);
-    Bucket& b = buckets_[alpha];
-    if (b.stamp != stamp_) b = Bucket{stamp_};
+  void AddColour(std::uint32_t entry, int sign) {
     const std::uint64_t red = entry & 0xFF, green = (entry >> 8) & 0xFF, blue = (entry >> 16) & 0xFF;
     const std::uint64_t sums = red | green << 21 | blue << 42;
     const std::uint64_t squaresRedGreen = red * red | (green * green) << 32;
     if (sign > 0) {
-      b.sums += sums;
-      b.squaresRedGreen += squaresRedGreen;
-      b.squaresBlue += blue * blue;
+      sums_ += sums;
+      squaresRedGreen_ += squaresRedGreen;
+      squaresBlue_ += blue * blue;
     } else {
-      b.sums -= sums;
-      b.squaresRedGreen -= squaresRedGreen;
-      b.squaresBlue -= blue * blue;
+      sums_ -= sums;
+      squaresRedGreen_ -= squaresRedGreen;
+      squaresBlue_ -= blue * blue;
     }
+  }
+
+  void Add(std::size_t e, int sign) {
+    const std::uint32_t entry = At(e);
+    const int alpha = static_cast<int>(entry >> 24);
+    if (alpha == tracked_) AddColour(entry, sign);
+    Count& b = counts_[alpha];
+    if (b.stamp != stamp_) b = Count{stamp_};
     const auto majority = static_cast<std::int32_t>(shape_.majority);
     if (sign < 0 && alpha == major_ && b.count == majority) major_ = -1;
     b.count += sign;
     if (sign > 0 && b.count == majority) major_ = alpha;
+  }
+
+  // Colour sums are kept for the entries with one fourth byte only, the one
+  // most recently shared: most windows share none, and the windows of one
+  // palette share the same.
+  void Track(int alpha) {
+    tracked_ = alpha;
+    sums_ = squaresRedGreen_ = squaresBlue_ = 0;
+    for (std::size_t e = start_; e < start_ + shape_.entries; ++e)
+      if (static_cast<int>(At(e) >> 24) == alpha) AddColour(At(e), +1);
   }
 
   void MoveTo(std::size_t start) {
@@ -212,6 +223,7 @@ class Window {
     }
     ++stamp_;
     major_ = -1;
+    tracked_ = -1;
     path_ = 0;
     for (std::size_t e = start; e < start + n; ++e) {
       Add(e, +1);
@@ -240,8 +252,12 @@ class Window {
   bool valid_ = false;
   std::size_t start_ = 0;
   std::uint32_t stamp_ = 1;
-  std::array<Bucket, 256> buckets_{};
-  int major_ = -1;         // the fourth byte that at least `majority` entries share
+  std::array<Count, 256> counts_{};
+  int major_ = -1;                     // the fourth byte that at least `majority` entries share
+  int tracked_ = -1;                   // the fourth byte whose entries the colour sums hold
+  std::uint64_t sums_ = 0;             // red, green << 21, blue << 42
+  std::uint64_t squaresRedGreen_ = 0;  // red, green << 32
+  std::uint64_t squaresBlue_ = 0;
   std::int64_t path_ = 0;  // stored neighbours
 };
 
@@ -374,7 +390,8 @@ class Scanner {
       changeBefore_[k + 1] = changeBefore_[k] + Ones(change_[k]);
     }
     KeepWholeRuns(starts_, n);
-    if (n == 16) groups_.assign(4 * words, GroupSums{});
+    if (n == 16 && groups_.size() < 4 * words) groups_.resize(4 * words);
+    ++piece_;
 
     // Bits are counted from `begin`; a window's neighbour pairs are its
     // entries 1 to n - 1, each with the one before.
@@ -415,47 +432,51 @@ class Scanner {
   std::vector<PaletteCandidate> Finish() { return peaks_.Finish(); }
 
  private:
-  // Colour sums of a group of 16 entries, made when first asked for.
+  // Colour sums of a group of 16 entries of this piece, made when first
+  // asked for (a stamp of an earlier piece means not yet), packed as the
+  // window's are.
   struct GroupSums {
-    bool made = false;
-    std::int32_t entries = 0;
-    std::array<std::int32_t, 3> sum{};
-    std::array<std::int32_t, 3> squares{};
+    std::uint32_t piece = 0;
+    std::uint32_t entries = 0;
+    std::uint64_t sums = 0;
+    std::uint64_t squaresRedGreen = 0;
+    std::uint64_t squaresBlue = 0;
   };
 
   const GroupSums& Sums(std::size_t begin, std::size_t g) {
     GroupSums& s = groups_[g];
-    if (s.made) return s;
-    s.made = true;
+    if (s.piece == piece_) return s;
+    s = GroupSums{piece_};
     const std::size_t last = std::min(begin + 16 * g + 16, archive_.size() / 4);
     for (std::size_t e = begin + 16 * g; e < last; ++e, ++s.entries) {
       const std::uint32_t entry = ReadLE32(archive_.data() + 4 * e);
-      for (int c = 0; c < 3; ++c) {
-        const std::int32_t v = (entry >> (8 * c)) & 0xFF;
-        s.sum[c] += v;
-        s.squares[c] += v * v;
-      }
+      const std::uint64_t red = entry & 0xFF, green = (entry >> 8) & 0xFF, blue = (entry >> 16) & 0xFF;
+      s.sums += red | green << 21 | blue << 42;
+      s.squaresRedGreen += red * red | (green * green) << 32;
+      s.squaresBlue += blue * blue;
     }
     return s;
   }
 
-  // What the spread of a window starting in group g can reach. Its m >= 7n/8
-  // entries that share the fourth byte lie among the groups' N: the squared
-  // deviations from their own mean are at most those from the groups' mean,
-  // at most all N of those.
+  // What the spread of a window of 16 starting in group g can reach. Its
+  // m >= 14 entries that share the fourth byte lie among the two groups' N:
+  // the squared deviations from their own mean are at most those from the
+  // groups' mean, at most all N of those.
   double GroupSpreadBound(std::size_t begin, std::size_t g) {
-    const std::size_t n = shape_.entries;
-    GroupSums all;
-    for (std::size_t h = g; h <= g + n / 16; ++h) {
-      const GroupSums& s = Sums(begin, h);
-      all.entries += s.entries;
-      for (int c = 0; c < 3; ++c) all.sum[c] += s.sum[c], all.squares[c] += s.squares[c];
-    }
+    const GroupSums& a = Sums(begin, g);
+    const GroupSums& b = Sums(begin, g + 1);
+    const double entries = a.entries + b.entries;
+    const std::uint64_t sums = a.sums + b.sums;
+    const std::uint64_t squaresRedGreen = a.squaresRedGreen + b.squaresRedGreen;
+    const double sum[3] = {static_cast<double>(sums & 0x1FFFFF), static_cast<double>((sums >> 21) & 0x1FFFFF),
+                           static_cast<double>(sums >> 42)};
+    const double squares[3] = {static_cast<double>(squaresRedGreen & 0xFFFFFFFF),
+                               static_cast<double>(squaresRedGreen >> 32),
+                               static_cast<double>(a.squaresBlue + b.squaresBlue)};
     double roots = 0;
-    for (int c = 0; c < 3; ++c) {
-      const double deviations = all.squares[c] - static_cast<double>(all.sum[c]) * all.sum[c] / all.entries;
-      roots += std::sqrt(std::max(0.0, deviations) / static_cast<double>(shape_.majority));
-    }
+    for (int c = 0; c < 3; ++c)
+      roots += std::sqrt(std::max(0.0, squares[c] - sum[c] * sum[c] / entries) /
+                         static_cast<double>(shape_.majority));
     return roots / (3 * 127.5);
   }
 
@@ -472,6 +493,7 @@ class Scanner {
   std::vector<std::uint64_t> starts_, same_, change_;
   std::vector<std::uint32_t> sameBefore_, changeBefore_;
   std::vector<GroupSums> groups_;
+  std::uint32_t piece_ = 0;
 };
 
 }  // namespace
