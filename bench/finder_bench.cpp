@@ -103,23 +103,28 @@ const Bytes& Archive() {
   return archive;
 }
 
+// Places where `next(from, length)` finds something, from the archive's
+// start on: one pass over all of it.
+template <typename Next>
+std::size_t CountAll(const Bytes& archive, Next next) {
+  std::size_t found = 0;
+  const std::uint8_t* at = archive.data();
+  const std::uint8_t* const end = at + archive.size();
+  while (const void* hit = next(at, static_cast<std::size_t>(end - at))) {
+    ++found;
+    at = static_cast<const std::uint8_t*>(hit) + 1;
+  }
+  return found;
+}
+
 void BM_MemchrArchive(benchmark::State& state) {
   const Bytes& archive = Archive();
-  // The archive's rarest byte value, every place it occurs: one pass over
-  // all of it.
   std::array<std::size_t, 256> counts{};
   for (std::uint8_t b : archive) ++counts[b];
   const int rarest = static_cast<int>(std::min_element(counts.begin(), counts.end()) - counts.begin());
-  for (auto _ : state) {
-    std::size_t found = 0;
-    const std::uint8_t* at = archive.data();
-    const std::uint8_t* const end = at + archive.size();
-    while (const void* hit = std::memchr(at, rarest, static_cast<std::size_t>(end - at))) {
-      ++found;
-      at = static_cast<const std::uint8_t*>(hit) + 1;
-    }
-    benchmark::DoNotOptimize(found);
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(CountAll(
+        archive, [&](const void* at, std::size_t length) { return std::memchr(at, rarest, length); }));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
 }
 BENCHMARK(BM_MemchrArchive)->Unit(benchmark::kMillisecond);
@@ -132,19 +137,12 @@ void BM_PaletteFinder(benchmark::State& state) {
 }
 BENCHMARK(BM_PaletteFinder)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// Every occurrence, as the finder visits them all.
 void BM_MemmemTim2(benchmark::State& state) {
   const Bytes& archive = Archive();
-  for (auto _ : state) {
-    // Every occurrence, as the finder visits them all.
-    const std::uint8_t* at = archive.data();
-    const std::uint8_t* const end = at + archive.size();
-    std::size_t count = 0;
-    while (const void* hit = memmem(at, static_cast<std::size_t>(end - at), "TIM2", 4)) {
-      ++count;
-      at = static_cast<const std::uint8_t*>(hit) + 1;
-    }
-    benchmark::DoNotOptimize(count);
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        CountAll(archive, [](const void* at, std::size_t length) { return memmem(at, length, "TIM2", 4); }));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
 }
 BENCHMARK(BM_MemmemTim2)->Unit(benchmark::kMillisecond);

@@ -1,20 +1,9 @@
 // The AVX2 and AVX-512 kernels of the palette finder's entry masks. The
 // build compiles this file only for x86; each kernel carries its target and
 // runs only where the processor has its instruction set.
-
-// GCC 12's AVX-512 headers start results from deliberately undefined
-// registers, which -Wmaybe-uninitialized takes for a fault (GCC bug 105593).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
 #include <climits>
 
+#include "common/x86_intrinsics.h"
 #include "palette/entry_masks.h"
 
 namespace rastik {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <span>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -37,19 +39,22 @@ struct Shape {
   std::size_t entries;     // n
   bool blockOrder;         // undone before the colours are compared
   std::size_t majority;    // entries whose fourth byte must be the same
-  std::size_t minSame;     // neighbours with equal fourth bytes that needs at least
-  std::size_t minChanges;  // neighbours that must differ
+  std::size_t minSame;     // neighbour pairs with equal fourth bytes that takes at least
+  std::size_t minChanges;  // neighbour pairs that must differ
   double stepScale;
 };
 
 Shape ShapeFor(std::int32_t viewBpp) {
-  const std::size_t n = viewBpp == 4 ? 16 : 256;
+  Shape s;
+  s.entries = viewBpp == 4 ? 16 : 256;
+  s.blockOrder = viewBpp == 8;
+  s.majority = s.entries - s.entries / 8;
   // m equal fourth bytes form at most n - m + 1 runs, so at least 2m - n - 1
   // neighbouring pairs share theirs: a count the masks give cheaply.
-  const std::size_t majority = n - n / 8;
-  return {n,        viewBpp == 8,
-          majority, 2 * majority - n - 1,
-          n / 8,    n == 16 ? kFourBitStepScale : kEightBitStepScale};
+  s.minSame = 2 * s.majority - s.entries - 1;
+  s.minChanges = s.entries / 8;
+  s.stepScale = s.entries == 16 ? kFourBitStepScale : kEightBitStepScale;
+  return s;
 }
 
 // std::popcount without the processor's instruction (the core is built for

@@ -30,12 +30,13 @@ inline constexpr std::size_t kPaletteCandidatesKept = 200;
 // 128 and at least seven in eight of them are equal, and at least one entry
 // in eight differs from the one before it. Its score grows with how many
 // fourth bytes agree, how many entries differ from their neighbour, how
-// widely the colours spread, how smoothly they run in the order Get palette
-// puts them in (the block order undone at 8 bits), and whether the fourth
-// bytes just outside it differ from its own, as at a palette's ends. Of
-// candidates that overlap only the best is kept (of equal ones the lowest
-// offset), and of those the best `maxResults`. Only the first 2 GiB - 1
-// bytes are searched, as far as a signed 32-bit offset reaches.
+// widely the colours of the entries that share the fourth byte spread, how
+// smoothly the colours run in the order Get palette puts them in (the block
+// order undone at 8 bits), and whether the fourth bytes just outside it
+// differ from its own, as at a palette's ends; below 0.02 a place is no
+// candidate. Of candidates that overlap only the best is kept (of equal ones
+// the lowest offset), and of those the best `maxResults`. Only the first
+// 2 GiB - 1 bytes are searched, as far as a signed 32-bit offset reaches.
 PaletteScan FindPaletteCandidates(std::span<const std::uint8_t> archive, std::int32_t viewBpp,
                                   const ScanControl& control = {},
                                   std::size_t maxResults = kPaletteCandidatesKept);
