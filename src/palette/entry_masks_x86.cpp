@@ -2,6 +2,7 @@
 // build compiles this file only for x86; each kernel carries its target and
 // runs only where the processor has its instruction set.
 #include <climits>
+#include <cstring>
 
 #include "common/x86_intrinsics.h"
 #include "palette/entry_masks.h"
@@ -65,10 +66,17 @@ RASTIK_AVX2 void Avx2Words(const std::uint8_t* entries, std::size_t count, Entry
   }
 }
 
-// Compares give masks of 16 entries directly, with no packing.
+// Compares give masks of 16 entries directly, with no packing. Each entry's
+// predecessors come from the vector before, not from a load 4 bytes back,
+// which would straddle two cache lines every time.
 RASTIK_AVX512 void Avx512Words(const std::uint8_t* entries, std::size_t count, EntryMaskWords* words) {
   const __m512i okMax = _mm512_set1_epi32(static_cast<int>(0x80FFFFFF));
   const __m512i fourthByte = _mm512_set1_epi32(static_cast<int>(0xFF000000));
+  // The last lane of the vector before, then the entry's own first 15.
+  const __m512i shiftIn = _mm512_setr_epi32(15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30);
+  std::uint32_t first;
+  std::memcpy(&first, entries - 4, sizeof first);
+  __m512i before = _mm512_set1_epi32(static_cast<int>(first));
   for (std::size_t k = 0; k < count; ++k, entries += 256) {
     EntryMaskWords w;
     std::uint64_t equal = 0;
@@ -76,7 +84,8 @@ RASTIK_AVX512 void Avx512Words(const std::uint8_t* entries, std::size_t count, E
     __m512i high = _mm512_setzero_si512();
     for (unsigned j = 0; j < 4; ++j) {
       const __m512i entry = _mm512_loadu_si512(entries + 64 * j);
-      const __m512i previous = _mm512_loadu_si512(entries + 64 * j - 4);
+      const __m512i previous = _mm512_permutex2var_epi32(before, shiftIn, entry);
+      before = entry;
       const unsigned shift = 16 * j;
       w.ok |= std::uint64_t{_mm512_cmple_epu32_mask(entry, okMax)} << shift;
       w.same |= std::uint64_t{_mm512_testn_epi32_mask(_mm512_xor_si512(entry, previous), fourthByte)}
