@@ -14,7 +14,9 @@ namespace rastik {
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'T', 'I', 'M', '2'};
-constexpr std::size_t kPiece = std::size_t{1} << 20;
+// Places handed out at a time: where every byte is a 'T' that is still some
+// 20 ms of work, so a stop request is answered quickly.
+constexpr std::size_t kPiece = std::size_t{1} << 16;
 
 std::optional<FoundTim2> TakeTim2At(std::span<const std::uint8_t> archive, std::size_t at) {
   const auto read = ReadTim2Header(archive.subspan(at));

@@ -20,9 +20,10 @@
 namespace rastik {
 namespace {
 
-// Window starts handed out at a time: 256 KiB of archive, a few
-// milliseconds of work at the most, so a stop request is answered quickly.
-constexpr std::size_t kPieceStarts = std::size_t{1} << 16;
+// Window starts handed out at a time: 64 KiB of archive. Where every window
+// is a candidate (a long smooth run of opaque entries) that is still under
+// 10 ms of work, so a stop request is answered quickly.
+constexpr std::size_t kPieceStarts = std::size_t{1} << 14;
 
 // How far apart neighbouring entries may lie (mean of red + green + blue
 // differences) before smoothness is halved; noise lies about 255 apart.
