@@ -1,9 +1,9 @@
 // Runs every benchmark, shows the fastest repetition of each, and ends with
-// the ratios that say whether decoding, encoding, colour matching and the
-// palette search are as fast as Rastik needs them. Repetitions of all the
-// benchmarks run interleaved in random order, and the fastest of them is the
-// figure least disturbed by other work on the machine; ratios of figures
-// taken in one run hold where absolute times do not.
+// the ratios that say whether decoding, encoding, colour matching, the
+// palette search and the finders are as fast as Rastik needs them.
+// Repetitions of all the benchmarks run interleaved in random order, and the
+// fastest of them is the figure least disturbed by other work on the machine;
+// ratios of figures taken in one run hold where absolute times do not.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -119,6 +119,11 @@ const Ratio kRatios[] = {
      "BM_SearchMemmem/2", Bound::kAtMost, 1.0},
     {"undo of a 512x512 8-bit import / the import", "BM_UndoImport512EightBit", "BM_ImportPicture512EightBit",
      Bound::kAtMost, 0.5},
+    {"palette finder 8-bit / memchr, 64 MiB archive", "BM_PaletteFinder/8", "BM_MemchrArchive", Bound::kAtMost,
+     4.0},
+    {"palette finder 4-bit / memchr, 64 MiB archive", "BM_PaletteFinder/4", "BM_MemchrArchive", Bound::kAtMost,
+     4.0},
+    {"TIM2 finder / memmem for \"TIM2\", 64 MiB archive", "BM_Tim2Finder", "BM_MemmemTim2", Bound::kAtMost, 2.0},
 };
 
 // Ragged sizes, each against its width rounded up to 16 and its height to

@@ -198,6 +198,23 @@ int main(int argc, char** argv) {
   }
   write("fuzz_archive_palette", getPalette);
 
+  // Finder prefix: depth (0: 4 bits, 1: 8 bits, 2: 16), candidates kept.
+  std::vector<Bytes> palettes;
+  for (std::uint8_t depth : {0, 1, 2}) {
+    palettes.push_back(Cat({depth, 200}, ArchiveWithPalette(2048, 100)));
+    palettes.push_back(Cat({depth, 3}, ArchiveWithPalette(4096, 4 * 301)));
+  }
+  palettes.push_back(Cat({0, 10}, Bytes(1024, 0)));
+  write("fuzz_palette_finder", palettes);
+
+  // TIM2 files among other bytes, the last one cut short.
+  std::vector<Bytes> archives;
+  for (std::size_t i = 0; i < tim2.size(); ++i) {
+    const Bytes file = i + 1 < tim2.size() ? tim2[i] : Bytes(tim2[i].begin(), tim2[i].end() - 5);
+    archives.push_back(Cat(Cat(Ramp(37 * i + 3, 11), file), Cat(Ramp(50, 3), tim2[0])));
+  }
+  write("fuzz_tim2_finder", archives);
+
   std::vector<Bytes> decodes;
   for (const ViewState& v : {ViewState{0, 16, 4, 8}, ViewState{8, 32, 8, 4}, ViewState{-4, 17, 6, 8},
                              ViewState{1000, 64, 64, 8}, ViewState{0, 2147483647, 2, 4}, ViewState{3, 50, 7, 4},

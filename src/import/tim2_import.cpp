@@ -83,8 +83,7 @@ PaletteUndo ReplacePalette(const Tim2Picture& picture, TextureBuffer& buffer, TD
   if (viewBpp == 8) {
     undo.position = FindPalette(buffer, surface.ColourTable(), kPaletteEntries, 8);
     if (!undo.position) return undo;
-    Palette table = picture.palette;
-    if (!picture.plainOrder) SwapPaletteBlocks(table);
+    const Palette table = SurfacePalette(picture, 8);
     InstallInSurface(surface, table, undo);
     StoredPalette stored = ToStoredForm(table);
     SwapPaletteBlocks(stored);
@@ -92,7 +91,7 @@ PaletteUndo ReplacePalette(const Tim2Picture& picture, TextureBuffer& buffer, TD
   } else if (viewBpp == 4) {
     undo.position = FindPalette(buffer, surface.ColourTable(), kFourBitPaletteEntries, 4);
     if (!undo.position) return undo;
-    InstallInSurface(surface, picture.palette, undo);
+    InstallInSurface(surface, SurfacePalette(picture, 4), undo);
     const StoredPalette stored = ToStoredForm(picture.palette);
     ReplaceInArchive(buffer, *undo.position, std::span(stored).first(4 * kFourBitPaletteEntries), undo);
   }
@@ -100,6 +99,12 @@ PaletteUndo ReplacePalette(const Tim2Picture& picture, TextureBuffer& buffer, TD
 }
 
 }  // namespace
+
+Palette SurfacePalette(const Tim2Header& picture, std::int32_t viewBpp) {
+  Palette table = picture.palette;
+  if (viewBpp == 8 && !picture.plainOrder) SwapPaletteBlocks(table);
+  return table;
+}
 
 Tim2ImportResult ImportTim2(const Tim2Picture& picture, const ViewState& view, TDIB& surface,
                             TextureBuffer& buffer) {

@@ -19,6 +19,12 @@ struct Tim2ImportResult {
   std::optional<std::int32_t> palettePosition;
 };
 
+// The colour table a surface takes from the picture when the import finds
+// its palette in the archive: at an 8-bit view the entries in plain order
+// (a file that keeps the block order has it undone), at any other depth the
+// entries as the file gives them.
+Palette SurfacePalette(const Tim2Header& picture, std::int32_t viewBpp);
+
 // Puts a TIM2 picture over the texture the view points at. The picture is
 // fitted to the view by keeping its bottom-left corner (cut or filled with 0,
 // never scaled), swizzled and written at the view's offset. When the

@@ -71,7 +71,7 @@ void ReadPaletteEntries(std::span<const std::uint8_t> data, std::uint64_t entryS
 
 }  // namespace
 
-std::variant<Tim2Picture, Tim2Refusal> ReadTim2(std::span<const std::uint8_t> file) {
+std::variant<Tim2Header, Tim2Refusal> ReadTim2Header(std::span<const std::uint8_t> file) {
   const std::uint64_t size = file.size();
   if (size <= kVersionAt || std::memcmp(file.data(), "TIM2", 4) != 0) return Silent();
   if (file[kVersionAt] != 3 && file[kVersionAt] != 4) return Silent();
@@ -107,28 +107,41 @@ std::variant<Tim2Picture, Tim2Refusal> ReadTim2(std::span<const std::uint8_t> fi
                                                                 kPaletteEntries));
   if (entries > 0 && paletteStart + entries * entrySize > size) return NotFound();
 
-  Tim2Picture picture;
+  Tim2Header picture;
   picture.bitCount = fourBit ? 4 : 8;
   picture.width = static_cast<std::int32_t>(width);
   picture.height = static_cast<std::int32_t>(height);
   picture.plainOrder = (paletteType >> 4) == 8 || fourBit;
+  picture.pixelStart = static_cast<std::uint32_t>(pixelStart);
   if (entries > 0)
     ReadPaletteEntries(file.subspan(static_cast<std::size_t>(paletteStart)), entrySize, entries, picture.palette);
+  return picture;
+}
 
+std::variant<Tim2Picture, Tim2Refusal> ReadTim2(std::span<const std::uint8_t> file) {
+  auto read = ReadTim2Header(file);
+  if (auto* refusal = std::get_if<Tim2Refusal>(&read)) return *refusal;
+  Tim2Picture picture;
+  static_cast<Tim2Header&>(picture) = std::get<Tim2Header>(read);
+
+  const std::size_t width = static_cast<std::size_t>(picture.width);
+  const std::size_t height = static_cast<std::size_t>(picture.height);
+  const bool fourBit = picture.bitCount == 4;
+  const std::size_t rowBytes = fourBit ? width / 2 : width;
   try {
-    picture.pixels.assign(static_cast<std::size_t>(width * height), 0);
+    picture.pixels.assign(width * height, 0);
   } catch (const std::bad_alloc&) {
     throw Error(kOutOfMemory);
   }
-  for (std::uint64_t y = 0; y < height; ++y) {
-    const std::uint8_t* in = file.data() + pixelStart + y * rowBytes;
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* in = file.data() + picture.pixelStart + y * rowBytes;
     std::uint8_t* out = picture.pixels.data() + y * width;
     if (!fourBit) {
-      std::memcpy(out, in, static_cast<std::size_t>(width));
+      std::memcpy(out, in, width);
       continue;
     }
     // Left pixel in the low nibble; an odd last pixel has no byte and stays 0.
-    for (std::uint64_t j = 0; j < rowBytes; ++j) {
+    for (std::size_t j = 0; j < rowBytes; ++j) {
       out[2 * j] = in[j] & 0x0F;
       out[2 * j + 1] = in[j] >> 4;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "texture/colour_table.h"
 #include "texture/texture_buffer.h"
@@ -13,5 +14,9 @@ namespace rastik {
 // not reach, and entries past 16 at 4 bits, are 0. Only an 8-bit view undoes
 // the block order. Never fails: near or past the end fewer bytes arrive.
 Palette ReadArchivePalette(TextureBuffer& buffer, std::int32_t offset, std::int32_t viewBpp);
+
+// The same palette from the archive's bytes, with no position to move, so
+// that a worker thread can show a place before the user applies it there.
+Palette ArchivePaletteAt(std::span<const std::uint8_t> archive, std::int32_t offset, std::int32_t viewBpp);
 
 }  // namespace rastik

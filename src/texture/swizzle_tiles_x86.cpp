@@ -3,19 +3,9 @@
 // choice in swizzle_tiles.cpp offers these paths. Each kernel carries the
 // target of its instruction set, and so do its steps; it runs only where the
 // processor has that set.
+#include "common/x86_intrinsics.h"
 #include "texture/swizzle_kernels.h"
 #include "texture/swizzle_tables.h"
-
-// GCC 12's AVX-512 headers start results from deliberately undefined
-// registers, which -Wmaybe-uninitialized takes for a fault (GCC bug 105593).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace rastik::swizzle {
 namespace {

@@ -68,5 +68,22 @@ TEST(ReadArchivePalette, ShortReadsLeaveUncoveredEntriesBlack) {
   }
 }
 
+// The palette a candidate shows is what Get palette reads there, wherever
+// that is and at any depth; only the buffer's position is left alone.
+TEST(ArchivePaletteAt, GivesWhatReadArchivePaletteGives) {
+  const std::int32_t size = 3000;
+  for (const std::int32_t offset : {0, 7, 100, size - 1024, size - 102, size - 1, size, size + 50, -4, INT32_MAX,
+                                    INT32_MIN}) {
+    for (const std::int32_t bpp : {4, 8, 16}) {
+      TextureBuffer archive = Archive(size, 100);
+      archive.SetPosition(9);
+      const Palette shown =
+          ArchivePaletteAt(std::span<const std::uint8_t>(archive.Data(), static_cast<std::size_t>(size)), offset, bpp);
+      EXPECT_EQ(archive.Position(), 9);
+      EXPECT_EQ(shown, ReadArchivePalette(archive, offset, bpp)) << "offset " << offset << ", depth " << bpp;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rastik

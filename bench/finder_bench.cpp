@@ -1,0 +1,158 @@
+// The palette finder and the TIM2 finder over a 64 MiB archive, against one
+// pass of the C library over the same bytes: memchr for a byte that is not
+// there, and memmem for "TIM2".
+#include <benchmark/benchmark.h>
+#include <string.h>  // memmem
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "import/tim2_finder.h"
+#include "palette/palette_finder.h"
+#include "palette/stored_palette.h"
+
+namespace rastik {
+namespace {
+
+constexpr std::size_t kArchiveBytes = std::size_t{64} << 20;
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A ramp palette of `entries` opaque colours in stored form, block order at 256.
+void PutPalette(Bytes& out, int entries, std::mt19937& rng) {
+  Palette p{};
+  int from[3], to[3];
+  for (int c = 0; c < 3; ++c) from[c] = static_cast<int>(rng() % 256), to[c] = static_cast<int>(rng() % 256);
+  for (int i = 0; i < entries; ++i) {
+    for (int c = 0; c < 3; ++c)
+      p[4 * i + 2 - c] = static_cast<std::uint8_t>(from[c] + (to[c] - from[c]) * i / entries);
+    p[4 * i + 3] = 0x80;
+  }
+  StoredPalette stored = ToStoredForm(p);
+  if (entries == 256) SwapPaletteBlocks(stored);
+  out.insert(out.end(), stored.begin(), stored.begin() + 4 * entries);
+}
+
+// Pixel indices of a picture: a slanted ramp through part of the palette,
+// with a little noise, one byte a pixel at 8 bits and two at 4.
+void PutPixels(Bytes& out, int bits, int w, int h, std::mt19937& rng) {
+  const int levels = bits == 8 ? 256 : 16;
+  const int low = static_cast<int>(rng() % levels);
+  const int span = 1 + static_cast<int>(rng() % (levels - low));
+  const int ax = static_cast<int>(rng() % 5), ay = static_cast<int>(rng() % 5);
+  const auto index = [&](int x, int y) {
+    return low + ((x * ax + y * ay) / 8 + static_cast<int>(rng() % 3)) % span;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; x += bits == 8 ? 1 : 2)
+      out.push_back(
+          static_cast<std::uint8_t>(bits == 8 ? index(x, y) : index(x, y) | (index(x + 1, y) << 4)));
+}
+
+// A one-picture TIM2 file, 8-bit with a 32-bit palette of 256 entries.
+void PutTim2(Bytes& out, int w, int h, std::mt19937& rng) {
+  const Bytes head = {'T', 'I', 'M', '2', 4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  out.insert(out.end(), head.begin(), head.end());
+  Put32(out, static_cast<std::uint32_t>(48 + w * h + 1024));
+  Put32(out, 1024);
+  Put32(out, static_cast<std::uint32_t>(w * h));
+  Put32(out, 48 | (256 << 16));
+  Put32(out, 0x0501'0000 | (3 << 8) | 1);  // one mipmap level, 32-bit palette, 8 bits a pixel
+  Put32(out, static_cast<std::uint32_t>(w | (h << 16)));
+  out.resize(out.size() + 24, 0);
+  PutPixels(out, 8, w, h, rng);
+  PutPalette(out, 256, rng);
+}
+
+// An archive as games have them: textures with their palettes, record
+// headers, zero padding, stretches of packed (noise-like) data, now and
+// then a TIM2 file.
+const Bytes& Archive() {
+  static const Bytes archive = [] {
+    std::mt19937 rng(11);
+    Bytes out;
+    out.reserve(kArchiveBytes + (1 << 20));
+    while (out.size() < kArchiveBytes) {
+      const unsigned kind = rng() % 32;
+      if (kind == 0) {
+        PutTim2(out, 64 << (rng() % 3), 64 << (rng() % 3), rng);
+      } else if (kind < 4) {
+        const std::size_t run = 1024 + rng() % 65536;
+        for (std::size_t i = 0; i < run; ++i) out.push_back(static_cast<std::uint8_t>(rng()));
+      } else {
+        const int bits = rng() % 2 ? 8 : 4;
+        const int w = 32 << (rng() % 4), h = 32 << (rng() % 4);
+        for (std::uint32_t v : {0x30u, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                                static_cast<std::uint32_t>(bits)})
+          Put32(out, v);
+        PutPixels(out, bits, w, h, rng);
+        PutPalette(out, bits == 8 ? 256 : 16, rng);
+      }
+      out.resize((out.size() + 63) / 64 * 64 + (rng() % 4 == 0 ? 2048 : 0), 0);
+    }
+    out.resize(kArchiveBytes);
+    return out;
+  }();
+  return archive;
+}
+
+// Places where `next(from, length)` finds something, from the archive's
+// start on: one pass over all of it.
+template <typename Next>
+std::size_t CountAll(const Bytes& archive, Next next) {
+  std::size_t found = 0;
+  const std::uint8_t* at = archive.data();
+  const std::uint8_t* const end = at + archive.size();
+  while (const void* hit = next(at, static_cast<std::size_t>(end - at))) {
+    ++found;
+    at = static_cast<const std::uint8_t*>(hit) + 1;
+  }
+  return found;
+}
+
+void BM_MemchrArchive(benchmark::State& state) {
+  const Bytes& archive = Archive();
+  std::array<std::size_t, 256> counts{};
+  for (std::uint8_t b : archive) ++counts[b];
+  const int rarest = static_cast<int>(std::min_element(counts.begin(), counts.end()) - counts.begin());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(CountAll(
+        archive, [&](const void* at, std::size_t length) { return std::memchr(at, rarest, length); }));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
+}
+BENCHMARK(BM_MemchrArchive)->Unit(benchmark::kMillisecond);
+
+void BM_PaletteFinder(benchmark::State& state) {
+  const Bytes& archive = Archive();
+  const auto bpp = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(FindPaletteCandidates(archive, bpp));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
+}
+BENCHMARK(BM_PaletteFinder)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// Every occurrence, as the finder visits them all.
+void BM_MemmemTim2(benchmark::State& state) {
+  const Bytes& archive = Archive();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        CountAll(archive, [](const void* at, std::size_t length) { return memmem(at, length, "TIM2", 4); }));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
+}
+BENCHMARK(BM_MemmemTim2)->Unit(benchmark::kMillisecond);
+
+void BM_Tim2Finder(benchmark::State& state) {
+  const Bytes& archive = Archive();
+  for (auto _ : state) benchmark::DoNotOptimize(FindTim2Pictures(archive));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
+}
+BENCHMARK(BM_Tim2Finder)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace rastik

@@ -1,0 +1,38 @@
+// The TIM2 finder on any archive: it reports exactly the places where the
+// TIM2 reader takes a picture, each as the bookmark of that picture.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <variant>
+
+#include "dialogs/hex_unit.h"
+#include "import/tim2_finder.h"
+#include "import/tim2_import.h"
+#include "import/tim2_reader.h"
+
+using namespace rastik;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> archive(data, size);
+  const Tim2Scan scan = FindTim2Pictures(archive);
+  if (!scan.complete) std::abort();
+  std::size_t next = 0;
+  for (std::size_t at = 0; at + 4 <= size; ++at) {
+    if (std::memcmp(data + at, "TIM2", 4) != 0) continue;
+    const auto read = ReadTim2(archive.subspan(at));
+    const auto* picture = std::get_if<Tim2Picture>(&read);
+    if (!picture) continue;
+    if (next >= scan.pictures.size() || scan.pictures[next].offset != static_cast<std::int32_t>(at))
+      std::abort();
+    const TBookmarkNode& b = scan.pictures[next++].bookmark;
+    if (b.Name != "TIM2 at " + FormatHexOffset(static_cast<std::int32_t>(at))) std::abort();
+    if (b.Width != picture->width || b.Height != picture->height || b.Bpp != picture->bitCount) std::abort();
+    if (b.Offset != static_cast<std::int32_t>(at + picture->pixelStart)) std::abort();
+    const std::size_t rowBytes = static_cast<std::size_t>(b.Bpp == 4 ? b.Width / 2 : b.Width);
+    if (static_cast<std::size_t>(b.Offset) + rowBytes * static_cast<std::size_t>(b.Height) > size)
+      std::abort();
+    if (b.Palette != SurfacePalette(*picture, b.Bpp)) std::abort();
+  }
+  if (next != scan.pictures.size()) std::abort();
+  return 0;
+}

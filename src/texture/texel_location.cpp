@@ -1,0 +1,31 @@
+#include "texture/texel_location.h"
+
+#include "texture/swizzle_map.h"
+
+namespace rastik {
+
+std::optional<TexelLocation> LocateTexel(const ViewState& view, std::int32_t x, std::int32_t y) {
+  const std::int32_t w = view.width;
+  const std::int32_t h = view.height;
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x >= w || y >= h) return std::nullopt;
+
+  // Both steps of the map undo themselves (rows 1 and 2 of a band of four
+  // trade places, and so do neighbouring groups of four columns), and a walk
+  // row lies in the same band of four as its picture row, so applying them to
+  // the pixel gives the walk position that lands on it.
+  const std::int32_t walkY = y + kSwizzleSteps[y & 3];
+  const bool columnsSwap = ((walkY >> 2) & 1) != 0;
+  const std::int32_t walkX = columnsSwap ? x + kSwizzleSteps[4 + ((x >> 2) & 1)] : x;
+  // The walk covers only w x h positions: past them no position lands here.
+  if (walkX >= w || walkY >= h) return std::nullopt;
+
+  const std::int64_t entry = SwizzleMap(w, walkX, walkY).index;
+  if (entry >= std::int64_t{w} * h) return std::nullopt;
+  if (view.bpp != 4) return TexelLocation{view.offset + entry, TexelLocation::Nibble::kWholeByte};
+  const std::int64_t byte = entry >> 1;
+  if (byte >= std::int64_t{w / 2} * h) return std::nullopt;
+  return TexelLocation{view.offset + byte,
+                       (entry & 1) ? TexelLocation::Nibble::kHigh : TexelLocation::Nibble::kLow};
+}
+
+}  // namespace rastik
