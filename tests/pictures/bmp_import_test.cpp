@@ -118,6 +118,9 @@ TEST(BmpImport, SaveThenImportWritesBackTheSameBytes) {
   }
 }
 
+// Entries that differ only in the fourth byte show one colour: a pixel of
+// that colour keeps whichever of them the texture holds there, and gets the
+// lower one where the texture holds another index.
 TEST(BmpImport, EntriesThatDifferOnlyInTheFourthByteAreOneColour) {
   std::mt19937 rng(5);
   const ViewState view{0, 16, 4, 8};
@@ -128,7 +131,8 @@ TEST(BmpImport, EntriesThatDifferOnlyInTheFourthByteAreOneColour) {
   surface.ApplyPalette();
 
   Bytes original = RandomBytes(rng, 64);
-  original[0] = 9;  // make sure entry 9 is in play
+  original[0] = 9;  // make sure entries 9 and 5 are in play
+  original[1] = 5;
   DecodeView(Archive(original), view, surface);
   TDIB exported;
   exported.CopySurface(surface);
@@ -138,10 +142,15 @@ TEST(BmpImport, EntriesThatDifferOnlyInTheFourthByteAreOneColour) {
 
   TextureBuffer archive = Archive(original);
   ImportPicture(picture, view, surface, archive);
+  EXPECT_EQ(Contents(archive), original);
+
+  // Over a texture of index 0, which no other entry's colour shares.
+  TextureBuffer zeros = Archive(Bytes(64, 0));
+  ImportPicture(picture, view, surface, zeros);
   Bytes expected = original;
   for (auto& b : expected)
     if (b == 9) b = 5;
-  EXPECT_EQ(Contents(archive), expected);
+  EXPECT_EQ(Contents(zeros), expected);
 }
 
 TEST(BmpImport, PictureOfAnotherSizeIsStretchedToTheView) {
