@@ -14,4 +14,9 @@ namespace rastik {
 void ImportBmpFile(const std::string& path, const ViewState& view, const TDIB& surface,
                    TextureBuffer& buffer);
 
+// Import PNG: the same for a PNG file (ReadPngFile). A palette PNG keeps its
+// indices where their colours are the surface's.
+void ImportPngFile(const std::string& path, const ViewState& view, const TDIB& surface,
+                   TextureBuffer& buffer);
+
 }  // namespace rastik
