@@ -74,10 +74,12 @@ inline bool Write(png_structp png, png_infop info, const PngImage& image, const 
   return true;
 }
 
-inline bool ReadHeader(png_structp png, png_infop info) {
+// The bit depth is the file's, taken before unpacking changes it.
+inline bool ReadHeader(png_structp png, png_infop info, int* bitDepth) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
-  if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+  *bitDepth = png_get_bit_depth(png, info);
+  if (*bitDepth < 8) png_set_packing(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   return true;
@@ -135,13 +137,12 @@ inline PngImage DecodePngWithLibpng(const std::vector<std::uint8_t>& bytes) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, png_detail::Quiet);
   png_infop info = png_create_info_struct(png);
   png_set_read_fn(png, &source, png_detail::Take);
-  bool read = png_detail::ReadHeader(png, info);
+  bool read = png_detail::ReadHeader(png, info, &image.bitDepth);
   std::vector<std::uint8_t> pixels;
   std::vector<png_bytep> rows;
   if (read) {
     image.width = static_cast<std::int32_t>(png_get_image_width(png, info));
     image.height = static_cast<std::int32_t>(png_get_image_height(png, info));
-    image.bitDepth = png_get_bit_depth(png, info);
     image.colourType = png_get_color_type(png, info);
     image.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     png_colorp plte = nullptr;
