@@ -31,9 +31,9 @@ TDIB MakeCanvas(const TDIB& surface, bool fourBit) {
   return canvas;
 }
 
-// The entries a pixel of this view may get on this canvas.
-std::int32_t EntriesInPlay(const ViewState& view, const TDIB& canvas) {
-  return view.bpp == 4 || canvas.BitCount() < 8 ? 16 : kPaletteEntries;
+// The entries a pixel of this view may get on a canvas for this surface.
+std::int32_t EntriesInPlay(const ViewState& view, const TDIB& surface) {
+  return view.bpp == 4 || surface.BitCount() == 4 ? 16 : kPaletteEntries;
 }
 
 std::array<std::uint32_t, kPaletteEntries> EntryColours(const Palette& table) {
@@ -51,10 +51,11 @@ void PutRow(TDIB& canvas, std::int32_t y, const std::uint8_t* values) {
   for (std::int32_t x = 0; x < canvas.Width(); ++x) canvas.WritePixel(x, y, values[x]);
 }
 
-// Picture index to canvas index, then scaling through that table.
-void DrawIndexed(const IndexedPicture& picture, std::int32_t entries, TDIB& canvas) {
-  const auto colours = EntryColours(canvas.AppliedTable());
-  std::array<std::uint8_t, kPaletteEntries> table{};
+// Picture index to canvas index: j stays j where the colours agree. Whether
+// every index stays is returned.
+bool IndexTable(const IndexedPicture& picture, const Palette& palette, std::int32_t entries,
+                std::array<std::uint8_t, kPaletteEntries>& table) {
+  const auto colours = EntryColours(palette);
   std::optional<ColourMatcher> matcher;  // made only for indices that move
   bool identity = true;
   for (int j = 0; j < kPaletteEntries; ++j) {
@@ -63,16 +64,37 @@ void DrawIndexed(const IndexedPicture& picture, std::int32_t entries, TDIB& canv
       table[j] = static_cast<std::uint8_t>(j);
       continue;
     }
-    if (!matcher) matcher.emplace(canvas.AppliedTable(), entries);
+    if (!matcher) matcher.emplace(palette, entries);
     table[j] = matcher->Match(colour);
     identity = false;
   }
+  return identity;
+}
+
+// out[x] = table[in[x]], eight at a time: one load and one store for eight
+// pixels instead of eight of each, which store forwarding would stall.
+void LookUp(const std::uint8_t* in, std::int32_t count, const std::array<std::uint8_t, kPaletteEntries>& table,
+            std::uint8_t* out) {
+  std::int32_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, in + x, 8);
+    std::uint64_t mapped = 0;
+    for (int k = 0; k < 8; ++k) mapped |= std::uint64_t{table[(eight >> (8 * k)) & 0xFF]} << (8 * k);
+    std::memcpy(out + x, &mapped, 8);
+  }
+  for (; x < count; ++x) out[x] = table[in[x]];
+}
+
+// Scales the picture onto the canvas through the table.
+void DrawIndexed(const IndexedPicture& picture, const std::array<std::uint8_t, kPaletteEntries>& table,
+                 bool identity, TDIB& canvas) {
   if (picture.IsEmpty()) return;
 
   const std::int32_t w = canvas.Width();
   const std::int32_t h = canvas.Height();
   const bool sameWidth = picture.Width() == w;
-  const std::vector<std::int32_t> columns = SourceColumns(picture.Width(), w);
+  const std::vector<std::int32_t> columns = sameWidth ? std::vector<std::int32_t>{} : SourceColumns(picture.Width(), w);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
   for (std::int32_t y = 0; y < h; ++y) {
     const std::uint8_t* in = picture.Row(SourceIndex(y, picture.Height(), h));
@@ -81,7 +103,7 @@ void DrawIndexed(const IndexedPicture& picture, std::int32_t entries, TDIB& canv
       continue;
     }
     if (sameWidth)
-      for (std::int32_t x = 0; x < w; ++x) row[x] = table[in[x]];
+      LookUp(in, w, table, row.data());
     else
       for (std::int32_t x = 0; x < w; ++x) row[x] = table[in[columns[x]]];
     PutRow(canvas, y, row.data());
@@ -112,7 +134,7 @@ void ImportPicture(const TrueColourPicture& picture, const ViewState& view, cons
   if (picture.Width() == view.width && picture.Height() == view.height && surface.Width() == view.width &&
       surface.Height() == view.height) {
     TDIB canvas = MakeCanvas(surface, false);
-    DrawOverTexture(picture, view, buffer, EntriesInPlay(view, canvas), canvas);
+    DrawOverTexture(picture, view, buffer, EntriesInPlay(view, surface), canvas);
     WriteEncodedView(canvas, view, buffer);
     return;
   }
@@ -123,8 +145,14 @@ void ImportPicture(const TrueColourPicture& picture, const ViewState& view, cons
 
 void ImportPicture(const IndexedPicture& picture, const ViewState& view, const TDIB& surface,
                    TextureBuffer& buffer) {
+  if (surface.IsEmpty()) throw Error(kCanvasNotDrawable);
+  std::array<std::uint8_t, kPaletteEntries> table{};
+  const bool identity = IndexTable(picture, surface.AppliedTable(), EntriesInPlay(view, surface), table);
+  // The picture is then the canvas, as it stands.
+  if (identity && picture.Width() == surface.Width() && picture.Height() == surface.Height())
+    return WriteEncodedView(picture.Indices(), view, buffer);
   TDIB canvas = MakeCanvas(surface, false);
-  DrawIndexed(picture, EntriesInPlay(view, canvas), canvas);
+  DrawIndexed(picture, table, identity, canvas);
   WriteEncodedView(canvas, view, buffer);
 }
 

@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
+
+#include "texture/tdib.h"
 
 namespace rastik {
 
@@ -18,9 +19,9 @@ class IndexedPicture {
   // indices cannot be had.
   IndexedPicture(std::int32_t width, std::int32_t height);
 
-  std::int32_t Width() const { return width_; }
-  std::int32_t Height() const { return height_; }
-  bool IsEmpty() const { return indices_.empty(); }
+  std::int32_t Width() const { return indices_.Width(); }
+  std::int32_t Height() const { return indices_.Height(); }
+  bool IsEmpty() const { return indices_.IsEmpty(); }
 
   // Outside the picture: 0, and writes do nothing.
   std::uint8_t Index(std::int32_t x, std::int32_t y) const;
@@ -29,10 +30,11 @@ class IndexedPicture {
   std::uint32_t Pixel(std::int32_t x, std::int32_t y) const;
 
   // Row y (0 = top), Width indices; y must lie inside the picture.
-  std::uint8_t* Row(std::int32_t y) { return indices_.data() + static_cast<std::size_t>(y) * width_; }
-  const std::uint8_t* Row(std::int32_t y) const {
-    return indices_.data() + static_cast<std::size_t>(y) * width_;
-  }
+  std::uint8_t* Row(std::int32_t y) { return indices_.Scanline(y); }
+  const std::uint8_t* Row(std::int32_t y) const { return indices_.Scanline(y); }
+
+  // The indices as an 8-bit surface, which the texture encoder takes as it is.
+  const TDIB& Indices() const { return indices_; }
 
   // 0xRRGGBB for each index. A file with a shorter table leaves the rest
   // black, which is also how such pixels are shown.
@@ -40,9 +42,7 @@ class IndexedPicture {
   const std::array<std::uint32_t, 256>& Colours() const { return colours_; }
 
  private:
-  std::int32_t width_ = 0;
-  std::int32_t height_ = 0;
-  std::vector<std::uint8_t> indices_;
+  TDIB indices_;
   std::array<std::uint32_t, 256> colours_{};
 };
 
