@@ -115,6 +115,11 @@ const Ratio kRatios[] = {
      1.0},
     {"FindPalette / memmem, 8 MiB of zeros, no zero in the palette", "BM_SearchFindPalette/2",
      "BM_SearchMemmem/2", Bound::kAtMost, 1.0},
+    {"index-exact import of 512x512 8-bit indexed / encode 512x512", "BM_ImportIndexed512/0", "BM_Encode/512/8",
+     Bound::kAtMost, 3.0},
+    {"the same with another palette / encode 512x512", "BM_ImportIndexed512/1", "BM_Encode/512/8", Bound::kNone, 0},
+    {"PNG export 512x512 8-bit / Qt's PNG write of the same QImage", "BM_PngExport512", "BM_QtPngWrite512",
+     Bound::kAtMost, 1.2},
 };
 
 void PrintSummary(const FastestRunReporter& reporter) {
