@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   surface.ColourTable() = palette;
   surface.ApplyPalette();
 
-  TrueColourPicture picture;
+  Picture picture;
   try {
     picture = DecodeBmp(file);
   } catch (const Error&) {
