@@ -9,7 +9,6 @@
 #include <QtGlobal>
 #include <zlib.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <variant>
@@ -17,12 +16,11 @@
 
 #include "common/error.h"
 #include "fuzz_input.h"
-#include "import/bmp_import.h"
 #include "import/tim2_reader.h"
 #include "import/tim2_writer.h"
+#include "picture_import.h"
 #include "pictures/png_reader.h"
 #include "pictures/png_writer.h"
-#include "texture/texture_codec.h"
 
 using namespace rastik;
 
@@ -49,19 +47,6 @@ void FixCrcs(std::vector<std::uint8_t>& f) {
     for (int i = 0; i < 4; ++i) f[at + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
     at += 12 + std::size_t{length};
   }
-}
-
-// Shades that repeat when `shape` is even, so that ties between entries occur.
-Palette SurfacePalette(std::uint8_t shape) {
-  Palette p{};
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    const auto v = static_cast<std::uint8_t>(i * shape);
-    p[4 * i + 0] = v;
-    p[4 * i + 1] = static_cast<std::uint8_t>(v ^ shape);
-    p[4 * i + 2] = static_cast<std::uint8_t>(255 - v);
-    p[4 * i + 3] = static_cast<std::uint8_t>(i);
-  }
-  return p;
 }
 
 // What a view exports must come back as the texture holds it: at 4 bits the
@@ -105,32 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (LargePicture(file)) return 0;
   if (fixCrcs) FixCrcs(file);
 
-  std::vector<std::uint8_t> archive(static_cast<std::size_t>(archiveSize));
-  for (std::size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<std::uint8_t>(i * 11 + 3);
-  TextureBuffer buffer;
-  buffer.Assign(archive);
-  TDIB surface;
-  surface.SetBitCount(8);
-  surface.ChangeWidth(view.width);
-  surface.ChangeHeight(view.height);
-  const Palette palette = SurfacePalette(shape);
-  surface.ColourTable() = palette;
-  surface.ApplyPalette();
-
   Picture picture;
   try {
     picture = DecodePng(file);
   } catch (const Error&) {
     return 0;
   }
-  try {
-    ImportPicture(picture, view, surface, buffer);
-  } catch (const Error&) {
-    if (buffer.Size() != archiveSize || !std::equal(archive.begin(), archive.end(), buffer.Data()))
-      std::abort();
-  }
-  if (surface.ColourTable() != palette || surface.AppliedTable() != palette) std::abort();
-  DecodeView(buffer, view, surface);
-  CheckExports(surface, view.bpp);
+  CheckExports(fuzz::CheckedImport(picture, view, shape, archiveSize), view.bpp);
   return 0;
 }

@@ -37,31 +37,27 @@ struct Header {
 Header CheckLayout(std::span<const std::uint8_t> file) {
   const std::size_t size = file.size();
   if (size > 0 && std::memcmp(file.data(), kSignature, std::min(size, sizeof kSignature)) != 0) NotValid();
-  if (size < sizeof kSignature) CutShort();
 
-  std::size_t at = sizeof kSignature;
-  bool first = true;
-  Header header{};
-  for (;;) {
+  // IHDR comes first: width, height, bit depth, colour type and three more bytes.
+  constexpr std::size_t kIhdrAt = sizeof kSignature;
+  if (size >= kIhdrAt + 8 && (ReadBE32(file.data() + kIhdrAt) != kIhdrSize ||
+                              std::memcmp(file.data() + kIhdrAt + 4, "IHDR", 4) != 0))
+    NotValid();
+  if (size < kIhdrAt + kChunkFrame + kIhdrSize) CutShort();
+  const std::uint8_t* ihdr = file.data() + kIhdrAt + 8;
+  const std::int64_t width = ReadBE32(ihdr);
+  const std::int64_t height = ReadBE32(ihdr + 4);
+  const Header header{ihdr[8], ihdr[9]};
+  const std::int64_t maxPixels = header.bitDepth == 16 ? kMaxPngPixels / 2 : kMaxPngPixels;
+  if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || width * height > maxPixels)
+    NotValid();
+
+  for (std::size_t at = kIhdrAt + kChunkFrame + kIhdrSize;;) {
     if (size - at < 8) CutShort();
     const std::uint32_t length = ReadBE32(file.data() + at);
     if (length > 0x7FFFFFFFu) NotValid();  // the format's own bound
-    const std::uint8_t* type = file.data() + at + 4;
-    if (first) {
-      if (std::memcmp(type, "IHDR", 4) != 0 || length != kIhdrSize) NotValid();
-    }
     if (size - at - 8 < std::uint64_t{length} + 4) CutShort();
-    const std::uint8_t* data = type + 4;
-    if (first) {
-      const std::int64_t width = ReadBE32(data);
-      const std::int64_t height = ReadBE32(data + 4);
-      header = {data[8], data[9]};
-      const std::int64_t maxPixels = header.bitDepth == 16 ? kMaxPngPixels / 2 : kMaxPngPixels;
-      if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || width * height > maxPixels)
-        NotValid();
-      first = false;
-    }
-    if (std::memcmp(type, "IEND", 4) == 0) return header;
+    if (std::memcmp(file.data() + at + 4, "IEND", 4) == 0) return header;
     at += kChunkFrame + length;
   }
 }

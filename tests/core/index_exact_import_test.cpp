@@ -6,23 +6,14 @@
 
 #include "import/bmp_import.h"
 #include "import/stretch_draw.h"
+#include "import_test_helpers.h"
 #include "texture/texture_codec.h"
 
 namespace rastik {
 namespace {
 
+using namespace testing;
 using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t EntryColour(const Palette& p, int i) {
-  return static_cast<std::uint32_t>((p[4 * i + 2] << 16) | (p[4 * i + 1] << 8) | p[4 * i]);
-}
-
-void SetEntry(Palette& p, int i, std::uint32_t rgb, std::uint8_t fourth) {
-  p[4 * i + 0] = static_cast<std::uint8_t>(rgb);
-  p[4 * i + 1] = static_cast<std::uint8_t>(rgb >> 8);
-  p[4 * i + 2] = static_cast<std::uint8_t>(rgb >> 16);
-  p[4 * i + 3] = fourth;
-}
 
 // Random colours where every third entry repeats the colour of an entry
 // below it, with its own fourth byte or the same one, inside 0 to 15 too.
@@ -34,47 +25,6 @@ Palette PaletteWithRepeats(std::mt19937& rng) {
     SetEntry(p, i, rgb, static_cast<std::uint8_t>(i % 2 ? rng() : 128));
   }
   return p;
-}
-
-Bytes RandomBytes(std::mt19937& rng, std::size_t size) {
-  Bytes b(size);
-  for (auto& v : b) v = static_cast<std::uint8_t>(rng());
-  return b;
-}
-
-TDIB ViewSurface(const ViewState& view, const Palette& palette) {
-  TDIB d;
-  d.SetBitCount(8);
-  d.ChangeWidth(view.width);
-  d.ChangeHeight(view.height);
-  d.ColourTable() = palette;
-  d.ApplyPalette();
-  return d;
-}
-
-TextureBuffer Archive(const Bytes& bytes) {
-  TextureBuffer t;
-  t.Assign(bytes);
-  return t;
-}
-
-Bytes Contents(const TextureBuffer& t) { return Bytes(t.Data(), t.Data() + t.Size()); }
-
-// Full scan: the nearest entry among the first `entries`, the lowest of equals.
-std::uint8_t Nearest(const Palette& p, int entries, std::uint32_t rgb) {
-  int best = 0;
-  long bestDistance = -1;
-  for (int i = 0; i < entries; ++i) {
-    const long dr = p[4 * i + 2] - static_cast<long>((rgb >> 16) & 0xFF);
-    const long dg = p[4 * i + 1] - static_cast<long>((rgb >> 8) & 0xFF);
-    const long db = p[4 * i] - static_cast<long>(rgb & 0xFF);
-    const long d = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || d < bestDistance) {
-      best = i;
-      bestDistance = d;
-    }
-  }
-  return static_cast<std::uint8_t>(best);
 }
 
 // The archive expected when `canvas` is written at the view.
@@ -123,7 +73,7 @@ TEST_P(IndexedImport, KeepsIndicesWhoseColourIsTheSurfaces) {
     for (int x = 0; x < view.width; ++x) {
       const int j = picture.Index(SourceIndex(x, c.width, view.width), SourceIndex(y, c.height, view.height));
       const std::uint32_t colour = picture.Colours()[static_cast<std::size_t>(j)];
-      canvas.WritePixel(x, y, j < entries && EntryColour(surfacePalette, j) == colour ? j : Nearest(surfacePalette, entries, colour));
+      canvas.WritePixel(x, y, j < entries && EntryColour(surfacePalette, j) == colour ? j : NearestAmong(surfacePalette, entries, colour));
     }
 
   const Bytes original = RandomBytes(rng, static_cast<std::size_t>(5 + TextureByteCount(view) + 3));
@@ -195,7 +145,7 @@ TEST(TrueColourImport, ViewSizedPictureKeepsTheTexturesIndexWhereItsColourIsUnch
           default: break;  // unchanged
         }
         picture.SetPixel(x, y, colour);
-        expected.WritePixel(x, y, EntryColour(palette, held) == colour ? held : Nearest(palette, entries, colour));
+        expected.WritePixel(x, y, EntryColour(palette, held) == colour ? held : NearestAmong(palette, entries, colour));
       }
 
     TextureBuffer archive = Archive(original);

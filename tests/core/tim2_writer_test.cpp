@@ -9,28 +9,17 @@
 #include "common/error.h"
 #include "common/file_io.h"
 #include "import/picture_export.h"
+#include "import_test_helpers.h"
 #include "test_helpers.h"
 
 namespace rastik {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::RandomSurface;
 using testing::LE32;
 
 std::uint32_t LE16(const Bytes& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
-
-TDIB RandomSurface(std::int32_t w, std::int32_t h, unsigned seed) {
-  std::mt19937 rng(seed);
-  TDIB s;
-  s.SetBitCount(8);
-  s.ChangeWidth(w);
-  s.ChangeHeight(h);
-  for (auto& b : s.ColourTable()) b = static_cast<std::uint8_t>(rng());
-  s.ApplyPalette();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) s.WritePixel(x, y, rng());
-  return s;
-}
 
 // The plain entry that block-order position s holds: in each group of 32,
 // the runs 8-15 and 16-23 trade places.

@@ -9,6 +9,7 @@
 
 #include "common/error.h"
 #include "pictures/bmp_reader.h"
+#include "import_test_helpers.h"
 #include "test_helpers.h"
 #include "texture/swizzle_map.h"
 #include "texture/texture_codec.h"
@@ -16,27 +17,8 @@
 namespace rastik {
 namespace {
 
-using testing::TempDir;
+using namespace testing;
 using Bytes = std::vector<std::uint8_t>;
-
-TDIB ViewSurface(const ViewState& view) {
-  TDIB d;
-  d.SetBitCount(8);
-  d.ChangeWidth(view.width);
-  d.ChangeHeight(view.height);
-  return d;
-}
-
-std::uint32_t EntryColour(const Palette& p, int i) {
-  return static_cast<std::uint32_t>((p[4 * i + 2] << 16) | (p[4 * i + 1] << 8) | p[4 * i]);
-}
-
-void SetEntry(Palette& p, int i, std::uint32_t rgb, std::uint8_t reserved) {
-  p[4 * i + 0] = static_cast<std::uint8_t>(rgb);
-  p[4 * i + 1] = static_cast<std::uint8_t>(rgb >> 8);
-  p[4 * i + 2] = static_cast<std::uint8_t>(rgb >> 16);
-  p[4 * i + 3] = reserved;
-}
 
 // Entries 0 to distinct - 1 get different colours; the rest are random and
 // may repeat them. Reserved bytes are random throughout.
@@ -51,20 +33,6 @@ Palette RandomPalette(std::mt19937& rng, int distinct) {
   return p;
 }
 
-Bytes RandomBytes(std::mt19937& rng, std::size_t size) {
-  Bytes b(size);
-  for (auto& v : b) v = static_cast<std::uint8_t>(rng());
-  return b;
-}
-
-TextureBuffer Archive(const Bytes& bytes) {
-  TextureBuffer t;
-  t.Assign(bytes);
-  return t;
-}
-
-Bytes Contents(const TextureBuffer& t) { return Bytes(t.Data(), t.Data() + t.Size()); }
-
 // The view's pixels as decoded from the archive.
 std::vector<std::uint32_t> DecodedPixels(const TextureBuffer& t, const ViewState& view) {
   TDIB d = ViewSurface(view);
@@ -73,22 +41,6 @@ std::vector<std::uint32_t> DecodedPixels(const TextureBuffer& t, const ViewState
   for (int y = 0; y < view.height; ++y)
     for (int x = 0; x < view.width; ++x) out.push_back(d.ReadPixel(x, y));
   return out;
-}
-
-int NearestAmong(const Palette& p, int entries, std::uint32_t rgb) {
-  int best = 0;
-  long bestDistance = -1;
-  for (int i = 0; i < entries; ++i) {
-    const long dr = p[4 * i + 2] - static_cast<long>((rgb >> 16) & 0xFF);
-    const long dg = p[4 * i + 1] - static_cast<long>((rgb >> 8) & 0xFF);
-    const long db = p[4 * i] - static_cast<long>(rgb & 0xFF);
-    const long d = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || d < bestDistance) {
-      best = i;
-      bestDistance = d;
-    }
-  }
-  return best;
 }
 
 // Exporting a view and importing the file unchanged writes back the same

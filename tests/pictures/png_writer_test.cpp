@@ -10,25 +10,14 @@
 #include "common/file_io.h"
 #include "import/picture_export.h"
 #include "png_helpers.h"
+#include "import_test_helpers.h"
 #include "test_helpers.h"
 
 namespace rastik {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-TDIB RandomSurface(std::int32_t w, std::int32_t h, unsigned seed) {
-  std::mt19937 rng(seed);
-  TDIB s;
-  s.SetBitCount(8);
-  s.ChangeWidth(w);
-  s.ChangeHeight(h);
-  for (auto& b : s.ColourTable()) b = static_cast<std::uint8_t>(rng());
-  s.ApplyPalette();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) s.WritePixel(x, y, rng());
-  return s;
-}
+using testing::RandomSurface;
 
 struct Case {
   std::int32_t bpp, width, height;

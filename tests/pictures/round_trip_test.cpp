@@ -94,6 +94,18 @@ Scene MakeScene(std::mt19937& rng, std::int32_t bpp, Repeats repeats) {
 
 Bytes Contents(const TextureBuffer& t) { return Bytes(t.Data(), t.Data() + t.Size()); }
 
+// `exported` saved as a file of that kind, then imported by its menu
+// command into the scene's archive and surface; the archive afterwards.
+Bytes ExportThenImport(Kind kind, const TDIB& exported, Scene& s) {
+  testing::TempDir dir;
+  const std::string path = dir.File(std::string("texture.") + Name(kind));
+  Export(kind, path, exported, s.view.bpp);
+  TextureBuffer buffer;
+  buffer.Assign(s.archive);
+  Import(kind, path, s.view, s.surface, buffer);
+  return Contents(buffer);
+}
+
 using RoundTripCase = std::tuple<Kind, std::int32_t, Repeats>;
 
 class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
@@ -103,14 +115,8 @@ TEST_P(RoundTrip, UnchangedFileGivesBackTheSameArchive) {
   std::mt19937 rng(static_cast<unsigned>(bpp * 10 + static_cast<int>(repeats)));
   Scene s = MakeScene(rng, bpp, repeats);
   const Palette palette = s.surface.ColourTable();
-  testing::TempDir dir;
-  const std::string path = dir.File(std::string("texture.") + Name(kind));
-  Export(kind, path, s.surface, bpp);
-
-  TextureBuffer buffer;
-  buffer.Assign(s.archive);
-  Import(kind, path, s.view, s.surface, buffer);
-  EXPECT_EQ(Contents(buffer), s.archive);
+  const TDIB exported = s.surface;
+  EXPECT_EQ(ExportThenImport(kind, exported, s), s.archive);
   // A 4-bit TIM2 carries 16 entries; Open TM2 gives the rest the grey ramp.
   const int kept = kind == Kind::kTim2 && bpp == 4 ? 16 : kPaletteEntries;
   EXPECT_TRUE(std::equal(palette.begin(), palette.begin() + 4 * kept, s.surface.ColourTable().begin()));
@@ -130,17 +136,10 @@ TEST_P(RoundTrip, OnePixelChangedToARepeatedColourChangesOneIndex) {
   ASSERT_EQ(Rgb(s.surface.ColourTable(), static_cast<int>(index)), Rgb(s.surface.ColourTable(), static_cast<int>(index - 1)));
   edited.WritePixel(x, y, index);
 
-  testing::TempDir dir;
-  const std::string path = dir.File(std::string("texture.") + Name(kind));
-  Export(kind, path, edited, bpp);
-  TextureBuffer buffer;
-  buffer.Assign(s.archive);
-  Import(kind, path, s.view, s.surface, buffer);
-
+  const Bytes got = ExportThenImport(kind, edited, s);
   Bytes expected = s.archive;
   const Bytes texture = EncodeView(edited, s.view);
   std::copy(texture.begin(), texture.end(), expected.begin() + s.view.offset);
-  const Bytes got = Contents(buffer);
   EXPECT_EQ(got, expected);
   ASSERT_EQ(got.size(), s.archive.size());
   int changed = 0;
@@ -183,13 +182,7 @@ TEST_P(PermutedPalette, LandsOnTheRightIndices) {
   for (int y = 0; y < s.view.height; ++y)
     for (int x = 0; x < s.view.width; ++x) permuted.WritePixel(x, y, order[s.surface.ReadPixel(x, y)]);
 
-  testing::TempDir dir;
-  const std::string path = dir.File(std::string("permuted.") + Name(kind));
-  Export(kind, path, permuted, bpp);
-  TextureBuffer buffer;
-  buffer.Assign(s.archive);
-  Import(kind, path, s.view, s.surface, buffer);
-  EXPECT_EQ(Contents(buffer), s.archive);
+  EXPECT_EQ(ExportThenImport(kind, permuted, s), s.archive);
 }
 
 std::string PermutedName(const ::testing::TestParamInfo<PermutedCase>& info) {
