@@ -178,12 +178,12 @@ Picture DecodeBmp(std::span<const std::uint8_t> file) {
 
   // RLE may skip pixels, which Qt leaves as it finds them; it decodes into
   // a picture of the right size and format that it is given.
-  const QtDecode how{"bmp", true, layout.runLength ? layout.width : 0, layout.runLength ? layout.height : 0};
-  std::optional<Picture> picture = DecodeWithQt(file, how);
-  if (!picture) NotValid();
-  if (IndexedPicture* indexed = picture->Indexed(); indexed && layout.twoColourTable)
+  const QtDecode how{"bmp", kBitmapNotValid, true, layout.runLength ? layout.width : 0,
+                     layout.runLength ? layout.height : 0};
+  Picture picture = DecodeWithQt(file, how);
+  if (IndexedPicture* indexed = picture.Indexed(); indexed && layout.twoColourTable)
     PutBackFileOrder(*indexed, file, layout);
-  return std::move(*picture);
+  return picture;
 }
 
 Picture ReadBmpFile(const std::string& path) {

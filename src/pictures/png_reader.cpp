@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
-#include <utility>
 
 #include "common/error.h"
 #include "common/file_io.h"
@@ -68,10 +66,7 @@ Picture DecodePng(std::span<const std::uint8_t> file) {
   const Header header = CheckLayout(file);
   // Qt gives grey files of 1 to 4 bits as indexed pictures too; only a
   // palette file's indices are the ones its maker chose.
-  std::optional<Picture> picture =
-      DecodeWithQt(file, QtDecode{"png", header.colourType == kPaletteColourType});
-  if (!picture) NotValid();
-  return std::move(*picture);
+  return DecodeWithQt(file, QtDecode{"png", kPngNotValid, header.colourType == kPaletteColourType});
 }
 
 Picture ReadPngFile(const std::string& path) {

@@ -51,7 +51,7 @@ TrueColourPicture ToTrueColourPicture(QImage image) {
 
 }  // namespace
 
-std::optional<Picture> DecodeWithQt(std::span<const std::uint8_t> file, const QtDecode& how) {
+Picture DecodeWithQt(std::span<const std::uint8_t> file, const QtDecode& how) {
   // Qt refuses pictures above its allocation limit; let it take as much as
   // kMaxQtPictureBytes and no more.
   constexpr int kLimitMb = static_cast<int>(kMaxQtPictureBytes >> 20) + 1;
@@ -70,10 +70,10 @@ std::optional<Picture> DecodeWithQt(std::span<const std::uint8_t> file, const Qt
     if (image.isNull()) throw Error(kOutOfMemory);
     image.fill(0);
   }
-  if (!reader.read(&image) || image.isNull()) return std::nullopt;
+  if (!reader.read(&image) || image.isNull()) throw Error(how.notValid);
   if (how.keepIndices && (image.format() == QImage::Format_Mono || image.format() == QImage::Format_Indexed8))
-    return Picture(ToIndexedPicture(image));
-  return Picture(ToTrueColourPicture(std::move(image)));
+    return ToIndexedPicture(image);
+  return ToTrueColourPicture(std::move(image));
 }
 
 }  // namespace rastik

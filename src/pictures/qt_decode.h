@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "import/picture.h"
@@ -13,7 +12,8 @@ namespace rastik {
 inline constexpr std::int64_t kMaxQtPictureBytes = std::int64_t{1} << 30;
 
 struct QtDecode {
-  const char* format;  // Qt's name of the reader: "bmp", "png"
+  const char* format;    // Qt's name of the reader: "bmp", "png"
+  const char* notValid;  // the message for a file Qt cannot read
   // Whether an indexed result (Qt's Mono or Indexed8) keeps its indices and
   // colour table; otherwise it gives its colours, as every other result does.
   bool keepIndices = true;
@@ -24,8 +24,9 @@ struct QtDecode {
 };
 
 // Decodes a whole file with one of Qt's readers, which is told the format and
-// never guesses it. None when Qt cannot read the file. Throws "Out of memory"
-// when the blank picture cannot be had. Alpha plays no part in the colours.
-std::optional<Picture> DecodeWithQt(std::span<const std::uint8_t> file, const QtDecode& how);
+// never guesses it. Throws Error how.notValid when Qt cannot read the file
+// and "Out of memory" when the blank picture cannot be had. Alpha plays no
+// part in the colours.
+Picture DecodeWithQt(std::span<const std::uint8_t> file, const QtDecode& how);
 
 }  // namespace rastik
