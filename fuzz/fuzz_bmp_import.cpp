@@ -1,17 +1,15 @@
-// Open BMP as a whole: the BMP reader, the stretching draw with its colour
-// matching and the write-back into the archive, on a view of at most 64 x 64
-// pixels. The input starts with the view state (offset, width, height,
+// Open BMP as a whole: the BMP reader, the import with its colour matching
+// (index for index for indexed files) and the write-back into the archive,
+// on a view of at most 64 x 64 pixels. The input starts with the view state (offset, width, height,
 // depth), then a byte that shapes the surface's palette and the archive's
 // size in 16-byte steps; the rest is the BMP file.
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 #include "common/error.h"
 #include "fuzz_input.h"
-#include "import/bmp_import.h"
+#include "picture_import.h"
 #include "pictures/bmp_reader.h"
-#include "texture/texture_codec.h"
 
 using namespace rastik;
 
@@ -35,19 +33,6 @@ bool LargePicture(std::span<const std::uint8_t> f) {
   return std::abs(w) * std::abs(h) > (1 << 16);
 }
 
-// Shades that repeat when `shape` is even, so that ties between entries occur.
-Palette SurfacePalette(std::uint8_t shape) {
-  Palette p{};
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    const auto v = static_cast<std::uint8_t>(i * shape);
-    p[4 * i + 0] = v;
-    p[4 * i + 1] = static_cast<std::uint8_t>(v ^ shape);
-    p[4 * i + 2] = static_cast<std::uint8_t>(255 - v);
-    p[4 * i + 3] = static_cast<std::uint8_t>(i);
-  }
-  return p;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,36 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto file = in.Rest();
   if (LargePicture(file)) return 0;
 
-  std::vector<std::uint8_t> archive(static_cast<std::size_t>(archiveSize));
-  for (std::size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<std::uint8_t>(i * 11 + 3);
-  TextureBuffer buffer;
-  buffer.Assign(archive);
-  TDIB surface;
-  surface.SetBitCount(8);
-  surface.ChangeWidth(view.width);
-  surface.ChangeHeight(view.height);
-  const Palette palette = SurfacePalette(shape);
-  surface.ColourTable() = palette;
-  surface.ApplyPalette();
-
-  TrueColourPicture picture;
+  Picture picture;
   try {
     picture = DecodeBmp(file);
   } catch (const Error&) {
     return 0;
   }
-  try {
-    ImportPicture(picture, view, surface, buffer);
-  } catch (const Error&) {
-    if (buffer.Size() != archiveSize || !std::equal(archive.begin(), archive.end(), buffer.Data()))
-      std::abort();
-  }
-  // The palette is as it was, at 4 bits too.
-  if (surface.ColourTable() != palette || surface.AppliedTable() != palette) std::abort();
-  if (view.bpp == 4)
-    for (std::int32_t y = 0; y < surface.Height(); ++y)
-      for (std::int32_t x = 0; x < surface.Width(); ++x)
-        if (surface.ReadPixel(x, y) > 15) std::abort();
-  DecodeView(buffer, view, surface);
+  fuzz::CheckedImport(picture, view, shape, archiveSize);
   return 0;
 }

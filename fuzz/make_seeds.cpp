@@ -1,6 +1,11 @@
 // Writes a small seed corpus for every fuzz target: valid files built here
 // from the program's own writers, each behind the prefix its target reads.
 // Usage: rastik_fuzz_seeds <folder>; makes <folder>/<target>/seed-N.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +17,7 @@
 #include "bookmarks/bookmark_file.h"
 #include "main_window_script.h"
 #include "palette/stored_palette.h"
+#include "pictures/png_writer.h"
 #include "texture/tdib.h"
 #include "texture/view_state.h"
 
@@ -65,13 +71,27 @@ Bytes Tim2(std::uint8_t imageType, std::uint8_t paletteType, std::uint16_t w, st
   return Cat(Cat(f, pixels), palette);
 }
 
-Bytes Surface(int bits, int w, int h) {
+TDIB Numbered(int bits, int w, int h) {
   TDIB dib;
   dib.SetBitCount(bits);
   dib.ChangeWidth(w);
   dib.ChangeHeight(h);
   for (std::size_t i = 0; i < dib.StoreSize(); ++i) dib.Bits()[i] = static_cast<std::uint8_t>(i * 7);
-  return dib.BmpFileBytes();
+  return dib;
+}
+
+Bytes Surface(int bits, int w, int h) { return Numbered(bits, w, h).BmpFileBytes(); }
+
+// A PNG of a form the program's writer does not make, through Qt's writer.
+Bytes QtPng(QImage::Format format, int w, int h) {
+  QImage image(w, h, format);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgba(x * 40, y * 60, (x ^ y) * 30, x * 50));
+  QByteArray bytes;
+  QBuffer device(&bytes);
+  device.open(QIODevice::WriteOnly);
+  QImageWriter(&device, "png").write(image);
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 // A 24-bit BMP of w x h pixels with a 40-byte info header.
@@ -185,6 +205,15 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < std::size(bmps); ++i)
     bmpImports.push_back(Cat(Cat(ViewPrefix(views[i]), {static_cast<std::uint8_t>(i + 1), 64}), bmps[i]));
   write("fuzz_bmp_import", bmpImports);
+
+  // PNG import prefix: view, palette shape, archive size / 16, CRC mending.
+  const Bytes pngs[] = {PngFileBytes(Numbered(8, 16, 4), 8), PngFileBytes(Numbered(8, 16, 4), 4),
+                        QtPng(QImage::Format_RGB32, 3, 2),   QtPng(QImage::Format_ARGB32, 4, 4),
+                        QtPng(QImage::Format_Grayscale16, 5, 3)};
+  std::vector<Bytes> pngImports;
+  for (std::size_t i = 0; i < std::size(pngs); ++i)
+    pngImports.push_back(Cat(Cat(ViewPrefix(views[i]), {static_cast<std::uint8_t>(i + 1), 64, 1}), pngs[i]));
+  write("fuzz_png_import", pngImports);
 
   write("fuzz_bookmark_list", {Bookmarks(0), Bookmarks(1), Bookmarks(3)});
   write("fuzz_act_palette", {Ramp(768, 1), Ramp(100, 3), Ramp(800, 5)});

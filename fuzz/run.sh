@@ -14,7 +14,7 @@ seconds=${2:-20}
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_tim2_reader fuzz_tim2_import fuzz_bmp_import fuzz_bookmark_list
+  targets=(fuzz_tim2_reader fuzz_tim2_import fuzz_bmp_import fuzz_png_import fuzz_bookmark_list
            fuzz_act_palette fuzz_archive_palette fuzz_decode_view fuzz_encode_view
            fuzz_palette_finder fuzz_tim2_finder fuzz_main_window)
 fi

@@ -1,7 +1,13 @@
 #include "import/bmp_import.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <vector>
 
+#include "common/error.h"
+#include "import/colour_matcher.h"
 #include "import/stretch_draw.h"
 #include "texture/texture_codec.h"
 
@@ -10,8 +16,9 @@ namespace {
 
 // The canvas the picture is drawn on: the surface's size, depth and colours
 // in effect. At 4 bits entries 16 to 255 become copies of entry 0, which can
-// only tie with entry 0 and so never win.
+// only tie with entry 0 and so never win a stretching draw.
 TDIB MakeCanvas(const TDIB& surface, bool fourBit) {
+  if (surface.IsEmpty()) throw Error(kCanvasNotDrawable);
   TDIB canvas;
   canvas.SetBitCount(surface.BitCount() == 4 ? 4 : 8);
   canvas.ChangeWidth(surface.Width());
@@ -24,13 +31,136 @@ TDIB MakeCanvas(const TDIB& surface, bool fourBit) {
   return canvas;
 }
 
+// The entries a pixel of this view may get on a canvas for this surface.
+std::int32_t EntriesInPlay(const ViewState& view, const TDIB& surface) {
+  return view.bpp == 4 || surface.BitCount() == 4 ? 16 : kPaletteEntries;
+}
+
+std::array<std::uint32_t, kPaletteEntries> EntryColours(const Palette& table) {
+  std::array<std::uint32_t, kPaletteEntries> colours{};
+  for (int i = 0; i < kPaletteEntries; ++i)
+    colours[i] = static_cast<std::uint32_t>(table[4 * i + 2] << 16 | table[4 * i + 1] << 8 | table[4 * i]);
+  return colours;
+}
+
+void PutRow(TDIB& canvas, std::int32_t y, const std::uint8_t* values) {
+  if (canvas.BitCount() == 8) {
+    std::memcpy(canvas.Scanline(y), values, static_cast<std::size_t>(canvas.Width()));
+    return;
+  }
+  for (std::int32_t x = 0; x < canvas.Width(); ++x) canvas.WritePixel(x, y, values[x]);
+}
+
+// Picture index to canvas index: j stays j where the colours agree. Whether
+// every index stays is returned.
+bool IndexTable(const IndexedPicture& picture, const Palette& palette, std::int32_t entries,
+                std::array<std::uint8_t, kPaletteEntries>& table) {
+  const auto colours = EntryColours(palette);
+  std::optional<ColourMatcher> matcher;  // made only for indices that move
+  bool identity = true;
+  for (int j = 0; j < kPaletteEntries; ++j) {
+    const std::uint32_t colour = picture.Colours()[j] & 0xFFFFFFu;
+    if (j < entries && colours[j] == colour) {
+      table[j] = static_cast<std::uint8_t>(j);
+      continue;
+    }
+    if (!matcher) matcher.emplace(palette, entries);
+    table[j] = matcher->Match(colour);
+    identity = false;
+  }
+  return identity;
+}
+
+// out[x] = table[in[x]], eight at a time: one load and one store for eight
+// pixels instead of eight of each, which store forwarding would stall.
+void LookUp(const std::uint8_t* in, std::int32_t count, const std::array<std::uint8_t, kPaletteEntries>& table,
+            std::uint8_t* out) {
+  std::int32_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, in + x, 8);
+    std::uint64_t mapped = 0;
+    for (int k = 0; k < 8; ++k) mapped |= std::uint64_t{table[(eight >> (8 * k)) & 0xFF]} << (8 * k);
+    std::memcpy(out + x, &mapped, 8);
+  }
+  for (; x < count; ++x) out[x] = table[in[x]];
+}
+
+// Scales the picture onto the canvas through the table.
+void DrawIndexed(const IndexedPicture& picture, const std::array<std::uint8_t, kPaletteEntries>& table,
+                 bool identity, TDIB& canvas) {
+  if (picture.IsEmpty()) return;
+
+  const std::int32_t w = canvas.Width();
+  const std::int32_t h = canvas.Height();
+  const bool sameWidth = picture.Width() == w;
+  const std::vector<std::int32_t> columns = sameWidth ? std::vector<std::int32_t>{} : SourceColumns(picture.Width(), w);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+  for (std::int32_t y = 0; y < h; ++y) {
+    const std::uint8_t* in = picture.Row(SourceIndex(y, picture.Height(), h));
+    if (sameWidth && identity) {
+      PutRow(canvas, y, in);
+      continue;
+    }
+    if (sameWidth)
+      LookUp(in, w, table, row.data());
+    else
+      for (std::int32_t x = 0; x < w; ++x) row[x] = table[in[columns[x]]];
+    PutRow(canvas, y, row.data());
+  }
+}
+
+// The canvas starts as the texture decodes now; a pixel whose colour is
+// that of the index already there keeps it.
+void DrawOverTexture(const TrueColourPicture& picture, const ViewState& view, const TextureBuffer& buffer,
+                     std::int32_t entries, TDIB& canvas) {
+  DecodeView(buffer, view, canvas);
+  const auto colours = EntryColours(canvas.AppliedTable());
+  ColourMatcher matcher(canvas.AppliedTable(), entries);
+  for (std::int32_t y = 0; y < canvas.Height(); ++y) {
+    const std::uint32_t* in = picture.Row(y);
+    for (std::int32_t x = 0; x < canvas.Width(); ++x) {
+      const std::uint32_t held = canvas.ReadPixel(x, y);
+      if (held < static_cast<std::uint32_t>(entries) && colours[held] == in[x]) continue;
+      canvas.WritePixel(x, y, matcher.Match(in[x]));
+    }
+  }
+}
+
 }  // namespace
 
 void ImportPicture(const TrueColourPicture& picture, const ViewState& view, const TDIB& surface,
                    TextureBuffer& buffer) {
+  if (picture.Width() == view.width && picture.Height() == view.height && surface.Width() == view.width &&
+      surface.Height() == view.height) {
+    TDIB canvas = MakeCanvas(surface, false);
+    DrawOverTexture(picture, view, buffer, EntriesInPlay(view, surface), canvas);
+    WriteEncodedView(canvas, view, buffer);
+    return;
+  }
   TDIB canvas = MakeCanvas(surface, view.bpp == 4);
   StretchDraw(picture, canvas);
   WriteEncodedView(canvas, view, buffer);
+}
+
+void ImportPicture(const IndexedPicture& picture, const ViewState& view, const TDIB& surface,
+                   TextureBuffer& buffer) {
+  if (surface.IsEmpty()) throw Error(kCanvasNotDrawable);
+  std::array<std::uint8_t, kPaletteEntries> table{};
+  const bool identity = IndexTable(picture, surface.AppliedTable(), EntriesInPlay(view, surface), table);
+  // The picture is then the canvas, as it stands.
+  if (identity && picture.Width() == surface.Width() && picture.Height() == surface.Height())
+    return WriteEncodedView(picture.Indices(), view, buffer);
+  TDIB canvas = MakeCanvas(surface, false);
+  DrawIndexed(picture, table, identity, canvas);
+  WriteEncodedView(canvas, view, buffer);
+}
+
+void ImportPicture(const Picture& picture, const ViewState& view, const TDIB& surface, TextureBuffer& buffer) {
+  if (const IndexedPicture* indexed = picture.Indexed())
+    ImportPicture(*indexed, view, surface, buffer);
+  else
+    ImportPicture(*picture.TrueColour(), view, surface, buffer);
 }
 
 }  // namespace rastik

@@ -1,5 +1,6 @@
 #include "import/stretch_draw.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -14,19 +15,24 @@ std::int32_t SourceIndex(std::int32_t x, std::int32_t source, std::int32_t desti
                                    (2 * static_cast<std::int64_t>(destination)));
 }
 
+std::vector<std::int32_t> SourceColumns(std::int32_t source, std::int32_t destination) {
+  std::vector<std::int32_t> columns;
+  try {
+    columns.resize(static_cast<std::size_t>(std::max(destination, 0)));
+  } catch (const std::bad_alloc&) {
+    throw Error(kOutOfMemory);
+  }
+  for (std::int32_t x = 0; x < destination; ++x) columns[x] = SourceIndex(x, source, destination);
+  return columns;
+}
+
 void StretchDraw(const TrueColourPicture& picture, TDIB& surface) {
-  if (surface.IsEmpty()) throw Error("Canvas does not allow drawing");
+  if (surface.IsEmpty()) throw Error(kCanvasNotDrawable);
   if (picture.IsEmpty()) return;
 
   const std::int32_t w = surface.Width();
   const std::int32_t h = surface.Height();
-  std::vector<std::int32_t> columns;
-  try {
-    columns.resize(static_cast<std::size_t>(w));
-  } catch (const std::bad_alloc&) {
-    throw Error(kOutOfMemory);
-  }
-  for (std::int32_t x = 0; x < w; ++x) columns[x] = SourceIndex(x, picture.Width(), w);
+  const std::vector<std::int32_t> columns = SourceColumns(picture.Width(), w);
 
   // Deeper stores are never drawn onto; a 1- or 4-bit one shows only its
   // first 2^BitCount entries.

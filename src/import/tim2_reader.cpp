@@ -6,28 +6,17 @@
 
 #include "common/error.h"
 #include "common/little_endian.h"
+#include "import/tim2_format.h"
 
 namespace rastik {
 namespace {
 
-// File header: magic, version, alignment, picture count.
-constexpr std::size_t kVersionAt = 4;
-constexpr std::size_t kAlignmentAt = 5;
-constexpr std::size_t kPictureCountAt = 6;
-constexpr std::size_t kFileHeaderRead = 8;
+using namespace tim2;
 
-// Picture header, from its start.
-constexpr std::size_t kPaletteSizeAt = 4;
-constexpr std::size_t kPixelDataSizeAt = 8;
-constexpr std::size_t kHeaderSizeAt = 12;
-constexpr std::size_t kPaletteTypeAt = 18;
-constexpr std::size_t kImageTypeAt = 19;
-constexpr std::size_t kWidthAt = 20;
-constexpr std::size_t kHeightAt = 22;
-constexpr std::size_t kPictureHeaderRead = 24;
-
-constexpr std::uint8_t kImageType4Bit = 4;
-constexpr std::uint8_t kImageType8Bit = 5;
+// What this reader looks at: the file header up to the picture count, the
+// picture header up to the height.
+constexpr std::size_t kFileHeaderRead = kPictureCountAt + 2;
+constexpr std::size_t kPictureHeaderRead = kHeightAt + 2;
 
 Tim2Refusal Silent() { return {}; }
 Tim2Refusal NotFound() { return {kGraphicDataNotFound}; }
@@ -111,7 +100,7 @@ std::variant<Tim2Header, Tim2Refusal> ReadTim2Header(std::span<const std::uint8_
   picture.bitCount = fourBit ? 4 : 8;
   picture.width = static_cast<std::int32_t>(width);
   picture.height = static_cast<std::int32_t>(height);
-  picture.plainOrder = (paletteType >> 4) == 8 || fourBit;
+  picture.plainOrder = (paletteType & 0xF0) == kPlainOrderFlag || fourBit;
   picture.pixelStart = static_cast<std::uint32_t>(pixelStart);
   if (entries > 0)
     ReadPaletteEntries(file.subspan(static_cast<std::size_t>(paletteStart)), entrySize, entries, picture.palette);

@@ -1,19 +1,19 @@
 #include "pictures/bmp_reader.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
-
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "common/error.h"
 #include "common/file_io.h"
 #include "common/little_endian.h"
+#include "pictures/qt_decode.h"
 
 namespace rastik {
 namespace {
+
+static_assert(kMaxBmpPixels * 4 <= kMaxQtPictureBytes, "Qt must be let to hold the largest BMP");
 
 // BMP layout: a 14-byte file header ("BM", file size, two reserved words,
 // offset of the pixel data), an info header whose first field is its own
@@ -79,6 +79,9 @@ struct Layout {
   std::int32_t width;
   std::int32_t height;
   bool runLength;
+  // A 1-bit picture with both colours in its table: where the first entry starts.
+  std::optional<std::size_t> twoColourTable;
+  std::size_t tableEntrySize;
 };
 
 // Checks everything Qt's decoder would take on trust: that the form is one it
@@ -145,74 +148,45 @@ Layout CheckLayout(std::span<const std::uint8_t> file) {
     const std::int64_t stride = ((width * bits + 31) / 32) * 4;
     if (size - dataStart < stride * height) CutShort();
   }
-  return {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), runLength};
+  std::optional<std::size_t> twoColourTable;
+  if (bits == 1 && colours == 2) twoColourTable = static_cast<std::size_t>(tableStart);
+  return {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), runLength, twoColourTable,
+          headerSize == kCoreHeader ? 3u : 4u};
 }
 
-TrueColourPicture ToPicture(QImage image) {
-  TrueColourPicture picture(image.width(), image.height());
-  const std::int32_t w = picture.Width();
-  const std::int32_t h = picture.Height();
-  switch (image.format()) {
-    case QImage::Format_Mono:
-    case QImage::Format_Indexed8: {
-      const QList<QRgb> table = image.colorTable();
-      const bool mono = image.format() == QImage::Format_Mono;
-      for (std::int32_t y = 0; y < h; ++y) {
-        const uchar* in = image.constScanLine(y);
-        std::uint32_t* out = picture.Row(y);
-        for (std::int32_t x = 0; x < w; ++x) {
-          const qsizetype index = mono ? (in[x >> 3] >> (7 - (x & 7))) & 1 : in[x];
-          // Pixel values past the colour table show black.
-          out[x] = index < table.size() ? table[index] & 0xFFFFFFu : 0;
-        }
-      }
-      break;
-    }
-    default:
-      // Alpha plays no part: the colour channels are taken as they are.
-      if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(QImage::Format_ARGB32);
-      for (std::int32_t y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::uint32_t* out = picture.Row(y);
-        for (std::int32_t x = 0; x < w; ++x) out[x] = in[x] & 0xFFFFFFu;
-      }
+// Qt turns a two-colour picture around so that index 0 is the lighter colour;
+// an import must see the indices the file holds.
+void PutBackFileOrder(IndexedPicture& picture, std::span<const std::uint8_t> file, const Layout& layout) {
+  const auto fileColour = [&](std::size_t i) {
+    const std::uint8_t* e = file.data() + *layout.twoColourTable + i * layout.tableEntrySize;
+    return static_cast<std::uint32_t>(e[2] << 16 | e[1] << 8 | e[0]);
+  };
+  auto& colours = picture.Colours();
+  if (fileColour(0) == fileColour(1) || colours[0] != fileColour(1) || colours[1] != fileColour(0)) return;
+  std::swap(colours[0], colours[1]);
+  for (std::int32_t y = 0; y < picture.Height(); ++y) {
+    std::uint8_t* row = picture.Row(y);
+    for (std::int32_t x = 0; x < picture.Width(); ++x) row[x] ^= 1;
   }
-  return picture;
 }
 
 }  // namespace
 
-TrueColourPicture DecodeBmp(std::span<const std::uint8_t> file) {
+Picture DecodeBmp(std::span<const std::uint8_t> file) {
   if (file.empty()) return {};
   const Layout layout = CheckLayout(file);
 
-  // Qt refuses pictures above its allocation limit; let it take as much as
-  // kMaxBmpPixels needs and no more.
-  constexpr int kLimitMb = static_cast<int>((kMaxBmpPixels * 4) >> 20) + 1;
-  if (QImageReader::allocationLimit() != kLimitMb) QImageReader::setAllocationLimit(kLimitMb);
-
-  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
-                                                   static_cast<qsizetype>(file.size()));
-  QBuffer device;
-  device.setData(bytes);
-  device.open(QIODevice::ReadOnly);
-  QImageReader reader(&device, "bmp");
-  reader.setDecideFormatFromContent(false);
-  QImage image;
-  if (layout.runLength) {
-    // RLE may skip pixels, which Qt leaves as it finds them; it decodes into
-    // a picture of the right size and format that it is given, so give it
-    // one of index 0.
-    image = QImage(layout.width, layout.height, QImage::Format_Indexed8);
-    if (image.isNull()) throw Error(kOutOfMemory);
-    image.fill(0);
-  }
-  if (!reader.read(&image) || image.isNull()) NotValid();
-  return ToPicture(std::move(image));
+  // RLE may skip pixels, which Qt leaves as it finds them; it decodes into
+  // a picture of the right size and format that it is given.
+  const QtDecode how{"bmp", kBitmapNotValid, true, layout.runLength ? layout.width : 0,
+                     layout.runLength ? layout.height : 0};
+  Picture picture = DecodeWithQt(file, how);
+  if (IndexedPicture* indexed = picture.Indexed(); indexed && layout.twoColourTable)
+    PutBackFileOrder(*indexed, file, layout);
+  return picture;
 }
 
-TrueColourPicture ReadBmpFile(const std::string& path) {
+Picture ReadBmpFile(const std::string& path) {
   return DecodeBmp(ReadWholeFile(path));
 }
 

@@ -1,13 +1,50 @@
 #include "pictures/picture_file_import.h"
 
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "common/error.h"
+#include "common/file_io.h"
 #include "import/bmp_import.h"
 #include "pictures/bmp_reader.h"
+#include "pictures/png_reader.h"
 
 namespace rastik {
+namespace {
+
+bool StartsWith(std::span<const std::uint8_t> file, const char* magic) {
+  const std::size_t n = std::strlen(magic);
+  return file.size() >= n && std::memcmp(file.data(), magic, n) == 0;
+}
+
+}  // namespace
 
 void ImportBmpFile(const std::string& path, const ViewState& view, const TDIB& surface,
                    TextureBuffer& buffer) {
   ImportPicture(ReadBmpFile(path), view, surface, buffer);
+}
+
+void ImportPngFile(const std::string& path, const ViewState& view, const TDIB& surface,
+                   TextureBuffer& buffer) {
+  ImportPicture(ReadPngFile(path), view, surface, buffer);
+}
+
+PictureFileImport ImportPictureFile(const std::string& path, const ViewState& view, TDIB& surface,
+                                    TextureBuffer& buffer) {
+  const std::vector<std::uint8_t> file = ReadWholeFile(path);
+  if (StartsWith(file, "BM")) {
+    ImportPicture(DecodeBmp(file), view, surface, buffer);
+    return {PictureKind::kBmp, {}};
+  }
+  // The signature's first four bytes: a PNG cut short within the rest of it
+  // is reported as such by the PNG reader.
+  if (StartsWith(file, "\x89PNG")) {
+    ImportPicture(DecodePng(file), view, surface, buffer);
+    return {PictureKind::kPng, {}};
+  }
+  if (StartsWith(file, "TIM2")) return {PictureKind::kTim2, ImportTim2Data(file, view, surface, buffer)};
+  throw Refusal(kUnknownPictureFormat);
 }
 
 }  // namespace rastik

@@ -2,16 +2,40 @@
 
 #include <string>
 
+#include "import/tim2_import.h"
 #include "texture/tdib.h"
 #include "texture/texture_buffer.h"
 #include "texture/view_state.h"
 
 namespace rastik {
 
+inline constexpr const char* kUnknownPictureFormat = "Unknown picture format.";
+
 // Open BMP: the picture file at `path`, read through the BMP reader, put
 // over the texture the view points at (ImportPicture). A file that cannot be
 // read throws its error and changes nothing.
 void ImportBmpFile(const std::string& path, const ViewState& view, const TDIB& surface,
                    TextureBuffer& buffer);
+
+// Import PNG: the same for a PNG file (ReadPngFile). A palette PNG keeps its
+// indices where their colours are the surface's.
+void ImportPngFile(const std::string& path, const ViewState& view, const TDIB& surface,
+                   TextureBuffer& buffer);
+
+enum class PictureKind { kBmp, kPng, kTim2 };
+
+struct PictureFileImport {
+  PictureKind kind;
+  // A TIM2 file's palette step (ImportTim2); none for the other kinds.
+  Tim2ImportResult tim2;
+};
+
+// A picture file of any kind these commands read, told apart by its first
+// bytes ("BM", the PNG signature, "TIM2"), not by its name: exactly what Open
+// BMP, Import PNG or Open TM2 does with it, messages and all; a TIM2 file may
+// so change the surface's palette. The file is read once. Anything else, an
+// empty file too, is refused with kUnknownPictureFormat and changes nothing.
+PictureFileImport ImportPictureFile(const std::string& path, const ViewState& view, TDIB& surface,
+                                    TextureBuffer& buffer);
 
 }  // namespace rastik

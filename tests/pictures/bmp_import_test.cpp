@@ -9,6 +9,7 @@
 
 #include "common/error.h"
 #include "pictures/bmp_reader.h"
+#include "import_test_helpers.h"
 #include "test_helpers.h"
 #include "texture/swizzle_map.h"
 #include "texture/texture_codec.h"
@@ -16,27 +17,8 @@
 namespace rastik {
 namespace {
 
-using testing::TempDir;
+using namespace testing;
 using Bytes = std::vector<std::uint8_t>;
-
-TDIB ViewSurface(const ViewState& view) {
-  TDIB d;
-  d.SetBitCount(8);
-  d.ChangeWidth(view.width);
-  d.ChangeHeight(view.height);
-  return d;
-}
-
-std::uint32_t EntryColour(const Palette& p, int i) {
-  return static_cast<std::uint32_t>((p[4 * i + 2] << 16) | (p[4 * i + 1] << 8) | p[4 * i]);
-}
-
-void SetEntry(Palette& p, int i, std::uint32_t rgb, std::uint8_t reserved) {
-  p[4 * i + 0] = static_cast<std::uint8_t>(rgb);
-  p[4 * i + 1] = static_cast<std::uint8_t>(rgb >> 8);
-  p[4 * i + 2] = static_cast<std::uint8_t>(rgb >> 16);
-  p[4 * i + 3] = reserved;
-}
 
 // Entries 0 to distinct - 1 get different colours; the rest are random and
 // may repeat them. Reserved bytes are random throughout.
@@ -51,20 +33,6 @@ Palette RandomPalette(std::mt19937& rng, int distinct) {
   return p;
 }
 
-Bytes RandomBytes(std::mt19937& rng, std::size_t size) {
-  Bytes b(size);
-  for (auto& v : b) v = static_cast<std::uint8_t>(rng());
-  return b;
-}
-
-TextureBuffer Archive(const Bytes& bytes) {
-  TextureBuffer t;
-  t.Assign(bytes);
-  return t;
-}
-
-Bytes Contents(const TextureBuffer& t) { return Bytes(t.Data(), t.Data() + t.Size()); }
-
 // The view's pixels as decoded from the archive.
 std::vector<std::uint32_t> DecodedPixels(const TextureBuffer& t, const ViewState& view) {
   TDIB d = ViewSurface(view);
@@ -73,22 +41,6 @@ std::vector<std::uint32_t> DecodedPixels(const TextureBuffer& t, const ViewState
   for (int y = 0; y < view.height; ++y)
     for (int x = 0; x < view.width; ++x) out.push_back(d.ReadPixel(x, y));
   return out;
-}
-
-int NearestAmong(const Palette& p, int entries, std::uint32_t rgb) {
-  int best = 0;
-  long bestDistance = -1;
-  for (int i = 0; i < entries; ++i) {
-    const long dr = p[4 * i + 2] - static_cast<long>((rgb >> 16) & 0xFF);
-    const long dg = p[4 * i + 1] - static_cast<long>((rgb >> 8) & 0xFF);
-    const long db = p[4 * i] - static_cast<long>(rgb & 0xFF);
-    const long d = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || d < bestDistance) {
-      best = i;
-      bestDistance = d;
-    }
-  }
-  return best;
 }
 
 // Exporting a view and importing the file unchanged writes back the same
@@ -118,6 +70,9 @@ TEST(BmpImport, SaveThenImportWritesBackTheSameBytes) {
   }
 }
 
+// Entries that differ only in the fourth byte show one colour: a pixel of
+// that colour keeps whichever of them the texture holds there, and gets the
+// lower one where the texture holds another index.
 TEST(BmpImport, EntriesThatDifferOnlyInTheFourthByteAreOneColour) {
   std::mt19937 rng(5);
   const ViewState view{0, 16, 4, 8};
@@ -128,7 +83,8 @@ TEST(BmpImport, EntriesThatDifferOnlyInTheFourthByteAreOneColour) {
   surface.ApplyPalette();
 
   Bytes original = RandomBytes(rng, 64);
-  original[0] = 9;  // make sure entry 9 is in play
+  original[0] = 9;  // make sure entries 9 and 5 are in play
+  original[1] = 5;
   DecodeView(Archive(original), view, surface);
   TDIB exported;
   exported.CopySurface(surface);
@@ -138,10 +94,15 @@ TEST(BmpImport, EntriesThatDifferOnlyInTheFourthByteAreOneColour) {
 
   TextureBuffer archive = Archive(original);
   ImportPicture(picture, view, surface, archive);
+  EXPECT_EQ(Contents(archive), original);
+
+  // Over a texture of index 0, which no other entry's colour shares.
+  TextureBuffer zeros = Archive(Bytes(64, 0));
+  ImportPicture(picture, view, surface, zeros);
   Bytes expected = original;
   for (auto& b : expected)
     if (b == 9) b = 5;
-  EXPECT_EQ(Contents(archive), expected);
+  EXPECT_EQ(Contents(zeros), expected);
 }
 
 TEST(BmpImport, PictureOfAnotherSizeIsStretchedToTheView) {

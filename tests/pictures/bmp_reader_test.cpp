@@ -115,6 +115,8 @@ struct Form {
   // The channel bits the file holds; how a decoder widens 5 or 6 bits to 8
   // is its own choice.
   std::uint32_t significant = 0xFFFFFF;
+  // Indexed forms: the indices the file holds, rows from the top.
+  std::vector<int> indices{};
 };
 
 std::vector<Form> Forms() {
@@ -122,17 +124,21 @@ std::vector<Form> Forms() {
   // Rows are stored bottom-up and padded to 4 bytes unless the height is negative.
   forms.push_back({"1 bit", Bmp(InfoHeader(3, 2, 1), Table({A, B}), {0xA0, 0, 0, 0, 0x60, 0, 0, 0}), 3, 2,
                    {A, B, B, /**/ B, A, B}});
+  forms.back().indices = {0, 1, 1, /**/ 1, 0, 1};
   forms.push_back({"4 bits", Bmp(InfoHeader(3, 2, 4), Table16(), {0xF0, 0x90, 0, 0, 0x1E, 0x70, 0, 0}), 3, 2,
                    {T16(1), T16(14), T16(7), /**/ T16(15), T16(0), T16(9)}});
+  forms.back().indices = {1, 14, 7, /**/ 15, 0, 9};
   forms.push_back({"8 bits, 3 colours used", Bmp(InfoHeader(3, 2, 8, 0, 3), Table({A, B, C}),
                                                  {2, 2, 0, 0, 0, 1, 2, 0}),
                    3, 2, {A, B, C, /**/ C, C, A}});
+  forms.back().indices = {0, 1, 2, /**/ 2, 2, 0};
   {
     // Bottom row: a run of four pixels 1 2 1 2; top row: three literal
     // pixels A B C (two bytes, already word-sized), then one pixel 5.
     const Bytes rle = {0x04, 0x12, 0x00, 0x00, 0x00, 0x03, 0xAB, 0xC0, 0x01, 0x55, 0x00, 0x01};
     forms.push_back({"RLE4", Bmp(InfoHeader(4, 2, 4, 2, 0, static_cast<std::uint32_t>(rle.size())), Table16(), rle),
                      4, 2, {T16(10), T16(11), T16(12), T16(5), /**/ T16(1), T16(2), T16(1), T16(2)}});
+    forms.back().indices = {10, 11, 12, 5, /**/ 1, 2, 1, 2};
   }
   {
     // Bottom row: three literal pixels 1 2 3 (padded) and a run of one 4;
@@ -143,6 +149,7 @@ std::vector<Form> Forms() {
     forms.push_back({"RLE8", Bmp(InfoHeader(4, 3, 8, 1, 7, static_cast<std::uint32_t>(rle.size())),
                                  Table({K, A, B, C, D, E, F}), rle),
                      4, 3, {K, K, F, F, /**/ K, K, K, K, /**/ A, B, C, D}});
+    forms.back().indices = {0, 0, 6, 6, /**/ 0, 0, 0, 0, /**/ 1, 2, 3, 4};
   }
   {
     Bytes masks;
@@ -170,6 +177,7 @@ std::vector<Form> Forms() {
   forms.push_back({"OS/2 core header, 8 bits", Bmp(CoreHeader(2, 2, 8), Cat({Table({A, B, C}, true), Bytes(253 * 3, 0)}),
                                                    {2, 1, 0, 0, 0, 2, 0, 0}),
                    2, 2, {A, C, /**/ C, B}});
+  forms.back().indices = {0, 2, /**/ 2, 1};
   forms.push_back({"OS/2 core header, 24 bits", Bmp(CoreHeader(1, 1, 24), {}, {0xEF, 0xCD, 0xAB, 0}), 1, 1, {B}});
   forms.push_back({"version 5 header, 32-bit bit fields with alpha",
                    Bmp(V5Header(2, 1, 32, 3, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000), {},
@@ -183,7 +191,7 @@ TEST(BmpReader, ReadsEveryStandardForm) {
   for (const Form& f : Forms()) {
     const std::string path = dir.File("form.bmp");
     WriteBytes(path, f.file);
-    TrueColourPicture p = ReadBmpFile(path);
+    Picture p = ReadBmpFile(path);
     ASSERT_EQ(p.Width(), f.width) << f.name;
     ASSERT_EQ(p.Height(), f.height) << f.name;
     for (int y = 0; y < f.height; ++y)
@@ -191,13 +199,19 @@ TEST(BmpReader, ReadsEveryStandardForm) {
         EXPECT_EQ(p.Pixel(x, y) & f.significant,
                   f.topDown[static_cast<std::size_t>(y * f.width + x)] & f.significant)
             << f.name << " at " << x << "," << y << std::hex << " got " << p.Pixel(x, y);
+    // Indexed files keep their indices, so that an import can keep them too.
+    ASSERT_EQ(p.Indexed() != nullptr, !f.indices.empty()) << f.name;
+    for (int y = 0; y < f.height && p.Indexed(); ++y)
+      for (int x = 0; x < f.width; ++x)
+        EXPECT_EQ(p.Indexed()->Index(x, y), f.indices[static_cast<std::size_t>(y * f.width + x)])
+            << f.name << " at " << x << "," << y;
   }
 }
 
 TEST(BmpReader, ZeroLengthFileIsTheEmptyPicture) {
   TempDir dir;
   WriteBytes(dir.File("empty.bmp"), {});
-  TrueColourPicture p = ReadBmpFile(dir.File("empty.bmp"));
+  Picture p = ReadBmpFile(dir.File("empty.bmp"));
   EXPECT_TRUE(p.IsEmpty());
   EXPECT_EQ(p.Width(), 0);
   EXPECT_EQ(p.Height(), 0);
@@ -293,14 +307,14 @@ TEST(BmpReader, RunLengthDataMayEndWithTheLastRowInsteadOfTheEndCode) {
       {"a move that leaves the picture", {0x00, 0x02, 0x00, 0x05, 0x02, 0x01}},
   };
   for (const Case& c : cases) {
-    TrueColourPicture p = DecodeBmp(Bmp(InfoHeader(2, 2, 8, 1, 2), Table({A, B}), c.rle));
+    Picture p = DecodeBmp(Bmp(InfoHeader(2, 2, 8, 1, 2), Table({A, B}), c.rle));
     ASSERT_EQ(p.Width(), 2) << c.name;
     EXPECT_EQ(p.Pixel(0, 0), B) << c.name;
   }
 }
 
 TEST(BmpReader, PixelValuesPastTheColourTableShowBlack) {
-  TrueColourPicture p = DecodeBmp(Bmp(InfoHeader(2, 1, 8, 0, 1), Table({A}), {0, 9, 0, 0}));
+  Picture p = DecodeBmp(Bmp(InfoHeader(2, 1, 8, 0, 1), Table({A}), {0, 9, 0, 0}));
   EXPECT_EQ(p.Pixel(0, 0), A);
   EXPECT_EQ(p.Pixel(1, 0), K);
 }
