@@ -99,12 +99,17 @@ std::vector<std::uint8_t> PngFileBytes(const TDIB& surface, std::int32_t viewBpp
     const Palette& table = surface.AppliedTable();
     std::vector<std::uint8_t> plte, trns;
     std::size_t seeThrough = 0;  // entries up to the last one that is not opaque
+    bool anyFourth = false;
     for (int i = 0; i < entries; ++i) {
       plte.insert(plte.end(), {table[4 * i + 2], table[4 * i + 1], table[4 * i]});
       trns.push_back(Alpha(table[4 * i + 3]));
+      anyFourth |= table[4 * i + 3] != 0;
       if (trns.back() != 255) seeThrough = trns.size();
     }
-    trns.resize(seeThrough);
+    // A palette whose fourth bytes are all 0 carries no transparency at all
+    // (an .act file, the grey ramp): written as it reads, the picture would
+    // vanish in a paint program.
+    trns.resize(anyFourth ? seeThrough : 0);
     PutChunk(file, "PLTE", plte);
     if (!trns.empty()) PutChunk(file, "tRNS", trns);
     // A chunk's length is at most 2^31 - 1; the largest surface packs to more.

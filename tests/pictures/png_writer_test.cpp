@@ -81,6 +81,14 @@ TEST(PngExportAlpha, FourthBytesAsTransparency) {
   for (int i = 0; i < 256; ++i) surface.ColourTable()[4 * i + 3] = static_cast<std::uint8_t>(128 + i / 2);
   surface.ApplyPalette();
   EXPECT_TRUE(testing::DecodePngWithLibpng(PngFileBytes(surface, 8)).trns.empty());
+
+  // No fourth byte set anywhere (an .act palette, the grey ramp): opaque.
+  for (int i = 0; i < 256; ++i) surface.ColourTable()[4 * i + 3] = 0;
+  surface.ApplyPalette();
+  EXPECT_TRUE(testing::DecodePngWithLibpng(PngFileBytes(surface, 8)).trns.empty());
+  surface.ColourTable()[4 * 9 + 3] = 1;
+  surface.ApplyPalette();
+  EXPECT_EQ(testing::DecodePngWithLibpng(PngFileBytes(surface, 8)).trns.size(), 256u);
 }
 
 TEST(PngExportFile, EmptyViewIsRefusedAndAFailedSaveLeavesTheOldFile) {
