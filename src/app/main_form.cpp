@@ -59,6 +59,10 @@ TMainForm::TMainForm(AppState& state, Prompts& prompts, QWidget* parent)
   OpenBmkDialog = MakeDialog(K::Open, QString(), ".bml", bml);
   SaveBmkDialog = MakeDialog(K::Save, QString(), ".bml", bml, false);
   OpenTM2dialog = MakeDialog(K::Open, "Open TM2", ".tm2", "TIM2 Image (*.tm2)|*.tm2");
+  const QString png = "PNG Image (*.png)|*.png";
+  ExportPngDialog = MakeDialog(K::Save, "Export PNG", ".png", png, true, true);
+  ImportPngDialog = MakeDialog(K::Open, "Import PNG", ".png", png, false, true);
+  ExportTm2Dialog = MakeDialog(K::Save, "Export TM2", ".tm2", "TIM2 Image (*.tm2)|*.tm2", true);
 
   setWindowTitle(kApplicationTitle);
   setWindowIcon(ApplicationIcon());
@@ -192,6 +196,19 @@ void TMainForm::CreateActions() {
 // Commands beyond the File and Edit menus live in menus of their own, with
 // shortcuts that none of the 17 actions use.
 void TMainForm::CreateImageMenu() {
+  auto command = [this](const char* name, const QString& caption, const QKeySequence& key,
+                        void (TMainForm::*handler)()) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setShortcut(key);
+    connect(action, &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+    addAction(action);
+    return action;
+  };
+  ExportPngAction = command("ExportPngAction", "Export PNG...", QKeySequence("Ctrl+E"), &TMainForm::ExportPng);
+  ImportPngAction = command("ImportPngAction", "Import PNG...", QKeySequence("Ctrl+I"), &TMainForm::ImportPng);
+  ExportTm2Action =
+      command("ExportTm2Action", "Export TM2...", QKeySequence("Ctrl+Shift+E"), &TMainForm::ExportTm2);
   ReimportAction = new QAction("Re-import on save", this);
   ReimportAction->setObjectName("ReimportAction");
   ReimportAction->setCheckable(true);
@@ -202,6 +219,11 @@ void TMainForm::CreateImageMenu() {
 
   QMenu* image = menuBar()->addMenu("&Image");
   image->setObjectName("ImageMenu");
+  image->addAction(ExportPngAction);
+  image->addAction(ImportPngAction);
+  image->addSeparator();
+  image->addAction(ExportTm2Action);
+  image->addSeparator();
   image->addAction(ReimportAction);
 }
 

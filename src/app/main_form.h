@@ -122,6 +122,9 @@ class TMainForm : public QMainWindow {
   FileDialog OpenBmkDialog;
   FileDialog SaveBmkDialog;
   FileDialog OpenTM2dialog;
+  FileDialog ExportPngDialog;
+  FileDialog ImportPngDialog;
+  FileDialog ExportTm2Dialog;
 
   // The 17 actions, in the order of the action list.
   QAction* AddAction = nullptr;
@@ -143,7 +146,14 @@ class TMainForm : public QMainWindow {
   QAction* OpenTM2Action = nullptr;
 
   // Image menu.
+  QAction* ExportPngAction = nullptr;
+  QAction* ImportPngAction = nullptr;
+  QAction* ExportTm2Action = nullptr;
   QAction* ReimportAction = nullptr;
+  void ExportPng();
+  void ImportPng();
+  void ExportTm2();
+  void ImportChosenPng();
   // History menu.
   QAction* UndoAction = nullptr;
   QAction* RedoAction = nullptr;
@@ -205,7 +215,7 @@ class TMainForm : public QMainWindow {
   // Runs a command; an error it does not catch goes to the user here.
   void Run(const std::function<void()>& command);
   // Applies the bookmark list's default name rule to a picture dialog.
-  void SetDefaultBmpName(FileDialog& dialog);
+  void SetDefaultPictureName(FileDialog& dialog, const QString& extension);
 
   AppState& state_;
   Prompts& prompts_;

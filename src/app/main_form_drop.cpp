@@ -24,7 +24,7 @@ QStringList LocalFiles(const QMimeData* data) {
 // Archives go first, so that pictures dropped with them land in the new one.
 int Order(const QString& path) {
   const QString ext = QFileInfo(path).suffix().toLower();
-  return ext == "txd" ? 0 : ext == "bml" ? 1 : ext == "act" ? 2 : 3;
+  return ext == "txd" ? 0 : ext == "bml" ? 1 : ext == "act" ? 2 : 3;  // then pictures
 }
 
 }  // namespace
@@ -59,6 +59,9 @@ void TMainForm::OpenDroppedFiles(const QStringList& paths) {
       } else if (ext == "bmp") {
         OpenBmpDialog.fileName = path;
         ImportChosenBmp();
+      } else if (ext == "png") {
+        ImportPngDialog.fileName = path;
+        ImportChosenPng();
       } else if (ext == "tm2") {
         OpenTM2dialog.fileName = path;
         ImportChosenTim2();

@@ -8,22 +8,24 @@
 #include "bookmarks/cp1252.h"
 #include "history/import_ranges.h"
 #include "import/tim2_import.h"
+#include "import/tim2_writer.h"
 #include "pictures/picture_file_import.h"
+#include "pictures/png_writer.h"
 
 namespace rastik {
 
 // Both picture dialogs offer the selected bookmark's name; otherwise they keep
 // the name they last held. The name is a plain file name, never a folder.
-void TMainForm::SetDefaultBmpName(FileDialog& dialog) {
+void TMainForm::SetDefaultPictureName(FileDialog& dialog, const QString& extension) {
   const TBookmarkNode* bookmark = bookmarks_.Bookmark(bookmarks_.Selected());
   if (!bookmark) return;
   QString name = QString::fromStdString(Cp1252ToUtf8(bookmark->Name));
   name.replace('/', '_').replace(QChar(0), '_');
-  dialog.fileName = name + ".bmp";
+  dialog.fileName = name + extension;
 }
 
 void TMainForm::SaveBmpButtonClick() {
-  SetDefaultBmpName(SaveBmpDialog);
+  SetDefaultPictureName(SaveBmpDialog, ".bmp");
   if (!prompts_.Execute(SaveBmpDialog)) return;
   state_.Surface.WriteBmpFile(LocalPath(SaveBmpDialog.fileName));
   Exported(SaveBmpDialog.fileName);
@@ -31,7 +33,7 @@ void TMainForm::SaveBmpButtonClick() {
 }
 
 void TMainForm::OpenBmpButtonClick() {
-  SetDefaultBmpName(OpenBmpDialog);
+  SetDefaultPictureName(OpenBmpDialog, ".bmp");
   if (prompts_.Execute(OpenBmpDialog)) ImportChosenBmp();
 }
 
@@ -70,6 +72,38 @@ void TMainForm::ImportChosenTim2() {
   else
     status_->ShowNote("Open TM2: pixels imported; the view is neither 4 nor 8 bits deep, so the palette was left "
                       "as it was");
+}
+
+// Export PNG, Import PNG and Export TM2: the view as an indexed PNG of its
+// depth or as a TIM2 picture, and a PNG put back as Open BMP puts a BMP.
+void TMainForm::ExportPng() {
+  SetDefaultPictureName(ExportPngDialog, ".png");
+  if (!prompts_.Execute(ExportPngDialog)) return;
+  WritePngFile(LocalPath(ExportPngDialog.fileName), state_.Surface, state_.View.bpp);
+  Exported(ExportPngDialog.fileName);
+  status_->ShowNote("Exported " + QFileInfo(ExportPngDialog.fileName).fileName());
+}
+
+void TMainForm::ImportPng() {
+  SetDefaultPictureName(ImportPngDialog, ".png");
+  if (prompts_.Execute(ImportPngDialog)) ImportChosenPng();
+}
+
+void TMainForm::ImportChosenPng() {
+  const ViewState view = state_.View;
+  const auto changed = RecordImport("Import PNG", PictureImportRanges(view), view, [&] {
+    ImportPngFile(LocalPath(ImportPngDialog.fileName), view, state_.Surface, state_.Buffer);
+  });
+  RenderView();
+  status_->ShowNote(ImportNote(QFileInfo(ImportPngDialog.fileName).fileName(), changed));
+}
+
+void TMainForm::ExportTm2() {
+  SetDefaultPictureName(ExportTm2Dialog, ".tm2");
+  if (!prompts_.Execute(ExportTm2Dialog)) return;
+  WriteTim2File(LocalPath(ExportTm2Dialog.fileName), state_.Surface, state_.View.bpp);
+  Exported(ExportTm2Dialog.fileName);
+  status_->ShowNote("Exported " + QFileInfo(ExportTm2Dialog.fileName).fileName());
 }
 
 }  // namespace rastik

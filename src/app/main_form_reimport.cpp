@@ -50,15 +50,12 @@ bool TMainForm::ReimportChanged(const PictureExport& picture) {
     surface.ColourTable() = picture.palette;
     surface.ApplyPalette();
     const std::string path = LocalPath(picture.path);
-    const bool tim2 = QFileInfo(picture.path).suffix().toLower() == "tm2";
     const bool shown = state_.View == picture.view;
-    const std::vector<ArchiveRange> ranges =
-        tim2 ? Tim2ImportRanges(state_.Buffer, picture.palette, picture.view) : PictureImportRanges(picture.view);
+    // The kind comes from the file's bytes; the palette range is only
+    // written by a TIM2 file, and kept unchanged for the others.
+    const std::vector<ArchiveRange> ranges = Tim2ImportRanges(state_.Buffer, picture.palette, picture.view);
     RecordImport("Re-import " + QFileInfo(picture.path).fileName(), ranges, picture.view, [&] {
-      if (tim2)
-        ImportTim2File(path, picture.view, surface, state_.Buffer);
-      else
-        ImportBmpFile(path, picture.view, surface, state_.Buffer);
+      ImportPictureFile(path, picture.view, surface, state_.Buffer);
       // A TIM2 file brings its palette; the view shows it when it shows that place.
       if (shown && surface.ColourTable() != picture.palette && state_.Surface.ColourTable() == picture.palette) {
         state_.Surface.ColourTable() = surface.ColourTable();
