@@ -77,6 +77,7 @@ TMainForm::TMainForm(AppState& state, Prompts& prompts, QWidget* parent)
   CreateMenus();
   CreateHistoryMenu();
   CreateViewMenu();
+  CreateFindMenu();
   CreateImageMenu();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   FormCreate();

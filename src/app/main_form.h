@@ -23,7 +23,9 @@ class QToolBar;
 namespace rastik {
 
 class BookmarkTree;
+class PaletteFinderWindow;
 class PictureArea;
+class Tim2FinderWindow;
 class StatusArea;
 class Prompts;
 
@@ -145,6 +147,16 @@ class TMainForm : public QMainWindow {
   QAction* FileExitAction = nullptr;
   QAction* OpenTM2Action = nullptr;
 
+  // Find menu.
+  QAction* FindPalettesAction = nullptr;
+  QAction* FindTim2Action = nullptr;
+  void FindPalettes();
+  void FindTim2Pictures();
+  PaletteFinderWindow* PaletteFinder() const { return paletteFinder_; }
+  Tim2FinderWindow* Tim2Finder() const { return tim2Finder_; }
+  // Appends bookmarks without selecting them, as one step of the history.
+  void AddFoundBookmarks(const std::vector<TBookmarkNode>& found);
+
   // Image menu.
   QAction* ExportPngAction = nullptr;
   QAction* ImportPngAction = nullptr;
@@ -187,6 +199,7 @@ class TMainForm : public QMainWindow {
   void CreateMenus();
   void CreateImageMenu();
   void CreateViewMenu();
+  void CreateFindMenu();
   void StepView(ViewStep step);
   void StepPalette(bool on);
   void ConnectPictureArea();
@@ -228,6 +241,8 @@ class TMainForm : public QMainWindow {
   QLabel* panels_[4] = {};
   StatusArea* status_ = nullptr;
   QMenu* viewMenu_ = nullptr;
+  PaletteFinderWindow* paletteFinder_ = nullptr;
+  Tim2FinderWindow* tim2Finder_ = nullptr;
   ReimportWatcher reimport_;
   EditHistory history_;
   ListStep::List listSnapshot_;  // the list as the history last saw it

@@ -60,6 +60,12 @@ void TMainForm::AddActionExecute() {
   tree_->setFocus();
 }
 
+void TMainForm::AddFoundBookmarks(const std::vector<TBookmarkNode>& found) {
+  ListEdit edit(*this, "Add found pictures");
+  for (const TBookmarkNode& b : found) AddBookmark(b.Name, b.Offset, b.Width, b.Height, b.Bpp, b.Palette, true);
+  status_->ShowNote(QString("Added %1 %2").arg(found.size()).arg(found.size() == 1 ? "bookmark" : "bookmarks"));
+}
+
 void TMainForm::UpdateActionExecute() {
   ListEdit edit(*this, "Update bookmark");
   TBookmarkNode* b = bookmarks_.Bookmark(bookmarks_.Selected());

@@ -7,6 +7,8 @@
 #include "app/picture_area.h"
 #include "app/status_area.h"
 #include "palette/archive_palette.h"
+#include "dialogs/hex_unit.h"
+#include "texture/texel_location.h"
 #include "texture/view_step.h"
 
 namespace rastik {
@@ -99,17 +101,25 @@ void TMainForm::ConnectPictureArea() {
   });
 }
 
-// Pixel, index and the palette entry's four bytes (red, green, blue, the
-// fourth), as the picture area shows them; the archive place comes with the
-// finder work.
+// Pixel, the archive byte that holds it (and which half, at 4 bits), its
+// index and the palette entry's four bytes (red, green, blue, the fourth),
+// as the picture area shows them. The byte comes from the swizzle map, so
+// it is right for every size; a pixel no byte feeds has none.
 QString TMainForm::Inspect(std::int32_t x, std::int32_t y) const {
   const TDIB& shown = image_->Picture();
   const std::uint32_t index = shown.ReadPixel(x, y) & 0xFF;
   const std::uint8_t* entry = shown.ColourTable().data() + 4 * index;
   auto hex = [](std::uint8_t b) { return QString("%1").arg(b, 2, 16, QChar('0')).toUpper(); };
-  return QString("x %1 y %2  index %3  %4 %5 %6 %7")
+  QString place = "no byte";
+  if (const std::optional<TexelLocation> at = LocateTexel(state_.View, x, y); at && at->offset <= INT32_MAX) {
+    place = QString::fromStdString(FormatHexOffset(static_cast<std::int32_t>(at->offset)));
+    if (at->nibble == TexelLocation::Nibble::kLow) place += " low";
+    if (at->nibble == TexelLocation::Nibble::kHigh) place += " high";
+  }
+  return QString("x %1 y %2  %3  index %4  %5 %6 %7 %8")
       .arg(x)
       .arg(y)
+      .arg(place)
       .arg(index)
       .arg(hex(entry[2]), hex(entry[1]), hex(entry[0]), hex(entry[3]));
 }

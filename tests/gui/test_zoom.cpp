@@ -4,7 +4,9 @@
 
 #include "app/picture_area.h"
 #include "app/status_area.h"
+#include "dialogs/hex_unit.h"
 #include "gui_fixture.h"
+#include "texture/texel_location.h"
 
 using namespace rastik;
 using namespace rastik::testing;
@@ -122,9 +124,16 @@ void TestZoom::hoverShowsThePixel() {
   f.form.ShowSurface();
   PictureArea& area = *f.form.Image();
   QTest::mouseMove(&area, QPoint(3 * 32 + 5, 4 * 32 + 5));  // 16 x 16 fits at 32 screen pixels a pixel
-  QTRY_COMPARE(f.form.Status()->Shown(), QString("x 3 y 4  index 73  49 49 49 00"));
+  // The view is still 512 x 512 at 4 bits at offset 0: the byte comes from
+  // the swizzle map of that view.
+  const auto at = LocateTexel(f.state.View, 3, 4);
+  QVERIFY(at);
+  const QString place = QString::fromStdString(FormatHexOffset(std::int32_t(at->offset))) +
+                        (at->nibble == TexelLocation::Nibble::kLow ? " low" : " high");
+  QTRY_COMPARE(f.form.Status()->Shown(), "x 3 y 4  " + place + "  index 73  49 49 49 00");
   QTest::mouseMove(&area, QPoint(2 * 32, 1 * 32 + 31));
-  QTRY_VERIFY(f.form.Status()->Shown().startsWith("x 2 y 1  index 27"));
+  QTRY_VERIFY(f.form.Status()->Shown().startsWith("x 2 y 1  h"));
+  QVERIFY(f.form.Status()->Shown().contains("index 27"));
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(&area, &leave);
   QCOMPARE(f.form.Status()->Shown(), f.form.Status()->Note());
