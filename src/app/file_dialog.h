@@ -11,6 +11,7 @@ struct FileDialog {
   enum class Kind { Open, Save };
 
   Kind kind = Kind::Open;
+  QString key;           // names the dialog where its folder is remembered
   QString title;         // empty: the toolkit's own title
   QString filter;        // description|pattern pairs, "|" separated
   QString defaultExt;    // with the dot, appended to a typed name without one

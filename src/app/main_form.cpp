@@ -30,9 +30,10 @@ constexpr int kPanelWidth = 194;
 constexpr int kStatusHeight = 19;
 constexpr int kToolBarHeight = 26;
 
-FileDialog MakeDialog(FileDialog::Kind kind, const QString& title, const QString& ext,
+FileDialog MakeDialog(const char* key, FileDialog::Kind kind, const QString& title, const QString& ext,
                       const QString& filter, bool overwrite = false, bool preview = false) {
   FileDialog d;
+  d.key = key;
   d.kind = kind;
   d.title = title;
   d.defaultExt = ext;
@@ -50,19 +51,19 @@ TMainForm::TMainForm(AppState& state, Prompts& prompts, QWidget* parent)
   const QString txd = "TXD Files (*.txd)|*.txd|All Files (*.*)|*.*";
   const QString bmp = "Windows Bitmap (*.bmp)|*.bmp";
   const QString bml = "Bookmark List (*.bml)|*.bml";
-  OpenDialog = MakeDialog(K::Open, "Open TXD", ".txd", txd);
-  SaveDialog = MakeDialog(K::Save, "Save TXD", ".txd", txd, true);
-  OpenActDialog = MakeDialog(K::Open, "Open ACT", ".act",
+  OpenDialog = MakeDialog("OpenDialog", K::Open, "Open TXD", ".txd", txd);
+  SaveDialog = MakeDialog("SaveDialog", K::Save, "Save TXD", ".txd", txd, true);
+  OpenActDialog = MakeDialog("OpenActDialog", K::Open, "Open ACT", ".act",
                              "Photoshop Palette (*.act)|*.act|All Files (*.*)|*.*");
-  OpenBmpDialog = MakeDialog(K::Open, "Open BMP", ".bmp", bmp, false, true);
-  SaveBmpDialog = MakeDialog(K::Save, "Save BMP", ".bmp", bmp, true, true);
-  OpenBmkDialog = MakeDialog(K::Open, QString(), ".bml", bml);
-  SaveBmkDialog = MakeDialog(K::Save, QString(), ".bml", bml, false);
-  OpenTM2dialog = MakeDialog(K::Open, "Open TM2", ".tm2", "TIM2 Image (*.tm2)|*.tm2");
+  OpenBmpDialog = MakeDialog("OpenBmpDialog", K::Open, "Open BMP", ".bmp", bmp, false, true);
+  SaveBmpDialog = MakeDialog("SaveBmpDialog", K::Save, "Save BMP", ".bmp", bmp, true, true);
+  OpenBmkDialog = MakeDialog("OpenBmkDialog", K::Open, QString(), ".bml", bml);
+  SaveBmkDialog = MakeDialog("SaveBmkDialog", K::Save, QString(), ".bml", bml, false);
+  OpenTM2dialog = MakeDialog("OpenTM2dialog", K::Open, "Open TM2", ".tm2", "TIM2 Image (*.tm2)|*.tm2");
   const QString png = "PNG Image (*.png)|*.png";
-  ExportPngDialog = MakeDialog(K::Save, "Export PNG", ".png", png, true, true);
-  ImportPngDialog = MakeDialog(K::Open, "Import PNG", ".png", png, false, true);
-  ExportTm2Dialog = MakeDialog(K::Save, "Export TM2", ".tm2", "TIM2 Image (*.tm2)|*.tm2", true);
+  ExportPngDialog = MakeDialog("ExportPngDialog", K::Save, "Export PNG", ".png", png, true, true);
+  ImportPngDialog = MakeDialog("ImportPngDialog", K::Open, "Import PNG", ".png", png, false, true);
+  ExportTm2Dialog = MakeDialog("ExportTm2Dialog", K::Save, "Export TM2", ".tm2", "TIM2 Image (*.tm2)|*.tm2", true);
 
   setWindowTitle(kApplicationTitle);
   setWindowIcon(ApplicationIcon());

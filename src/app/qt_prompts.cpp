@@ -11,6 +11,7 @@
 #include <QMessageBox>
 
 #include "app/application.h"
+#include "app/folder_memory.h"
 #include "dialogs/goto_dialog.h"
 
 namespace rastik {
@@ -79,6 +80,11 @@ void ShowEveryFileForStarDotStar(QFileDialog& dialog) {
 
 }  // namespace
 
+QtPrompts::QtPrompts(const QString& settingsFile)
+    : folders_(std::make_unique<FolderMemory>(settingsFile)) {}
+
+QtPrompts::~QtPrompts() = default;
+
 bool QtPrompts::Execute(FileDialog& request) {
   QFileDialog dialog(parent_, request.title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -91,17 +97,19 @@ bool QtPrompts::Execute(FileDialog& request) {
   if (ext.startsWith('.')) ext.remove(0, 1);
   dialog.setDefaultSuffix(ext);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
-  if (!request.fileName.isEmpty()) {
-    QFileInfo info(request.fileName);
-    if (info.isAbsolute() || request.fileName.contains('/')) dialog.setDirectory(info.absolutePath());
-    dialog.selectFile(info.fileName());
-  }
+  // A name with a folder opens there; otherwise the dialog starts where it
+  // was last used, also in an earlier run.
+  QFileInfo info(request.fileName);
+  const bool hasFolder = info.isAbsolute() || request.fileName.contains('/');
+  dialog.setDirectory(hasFolder ? info.absolutePath() : folders_->StartFolder(request.key));
+  if (!request.fileName.isEmpty()) dialog.selectFile(info.fileName());
   ShowEveryFileForStarDotStar(dialog);
   if (request.picturePreview) AddPicturePreview(dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return false;
   request.fileName = files.first();
+  folders_->Remember(request.key, QFileInfo(request.fileName).absolutePath());
   return true;
 }
 

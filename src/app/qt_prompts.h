@@ -1,16 +1,24 @@
 #pragma once
 
+#include <memory>
+
 #include "app/prompts.h"
 
 class QWidget;
 
 namespace rastik {
 
+class FolderMemory;
 class TGotoDialog;
 
 // Prompts with Qt's own dialogs, parented to the main window.
 class QtPrompts : public Prompts {
  public:
+  // Folders remembered across restarts in the user's settings, or in the
+  // file a test names.
+  explicit QtPrompts(const QString& settingsFile = QString());
+  ~QtPrompts() override;
+
   void SetParent(QWidget* parent) { parent_ = parent; }
   // The options dialog lives as long as the program; Go to shows it.
   void SetGotoDialog(TGotoDialog* dialog) { gotoDialog_ = dialog; }
@@ -25,6 +33,7 @@ class QtPrompts : public Prompts {
  private:
   QWidget* parent_ = nullptr;
   TGotoDialog* gotoDialog_ = nullptr;
+  std::unique_ptr<FolderMemory> folders_;
 };
 
 // "A (*.a)|*.a|B|*.b" to Qt's "A (*.a);;B (*.b)". The description is kept as

@@ -32,6 +32,8 @@ class TestQtPrompts : public QObject {
   Q_OBJECT
 
  private slots:
+  // Dialogs of these tests remember folders outside the user's settings.
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
   void nameFilters();
   void errorBoxText();
   void fileDialogSettings();
@@ -40,6 +42,7 @@ class TestQtPrompts : public QObject {
   void errorBoxCaption();
   void allFilesShowsNamesWithoutADot();
   void noDisplayNameOnDialogTitles();
+  void folderRememberedAcrossRestarts();
 };
 
 void TestQtPrompts::nameFilters() {
@@ -182,6 +185,38 @@ void TestQtPrompts::noDisplayNameOnDialogTitles() {
   QApplication::setApplicationName("Other");
   QCOMPARE(QApplication::applicationDisplayName(), QString("Other"));
   ConfigureApplication();
+}
+
+void TestQtPrompts::folderRememberedAcrossRestarts() {
+  QTemporaryDir settings, used;
+  const QString settingsFile = settings.filePath("rastik.ini");
+  auto startFolder = [&](const QString& key, const QString& fileName, bool accept) {
+    QtPrompts prompts(settingsFile);  // a new one is a restart
+    FileDialog request;
+    request.key = key;
+    request.filter = "Windows Bitmap (*.bmp)|*.bmp";
+    request.defaultExt = ".bmp";
+    request.fileName = fileName;
+    QString shown;
+    WhenShown<QFileDialog>([&](QFileDialog& d) {
+      shown = QDir(d.directory()).canonicalPath();
+      if (!accept) return d.reject();
+      d.selectFile(used.filePath("picture.bmp"));
+      static_cast<QDialog&>(d).accept();
+    });
+    prompts.Execute(request);
+    return shown;
+  };
+  // Never used: the home folder; a bare default name does not change that.
+  QCOMPARE(startFolder("SaveDialog", "untitled.bmp", true), QDir::home().canonicalPath());
+  const QString usedFolder = QDir(used.path()).canonicalPath();
+  QCOMPARE(startFolder("SaveDialog", "untitled.bmp", false), usedFolder);
+  // Each dialog keeps its own; a name with a folder still opens there.
+  QCOMPARE(startFolder("OpenDialog", "", false), QDir::home().canonicalPath());
+  QCOMPARE(startFolder("SaveDialog", settings.filePath("x.bmp"), false), QDir(settings.path()).canonicalPath());
+  // A folder that is gone falls back to home.
+  QVERIFY(QDir(used.path()).removeRecursively());
+  QCOMPARE(startFolder("SaveDialog", "", false), QDir::home().canonicalPath());
 }
 
 QTEST_MAIN(TestQtPrompts)
