@@ -5,7 +5,7 @@
 #include "app/main_form.h"
 #include "app/prompts.h"
 #include "app/status_area.h"
-#include "bookmarks/cp1252.h"
+#include "bookmarks/bookmark_names.h"
 #include "history/import_ranges.h"
 #include "import/tim2_import.h"
 #include "import/tim2_writer.h"
@@ -19,9 +19,7 @@ namespace rastik {
 void TMainForm::SetDefaultPictureName(FileDialog& dialog, const QString& extension) {
   const TBookmarkNode* bookmark = bookmarks_.Bookmark(bookmarks_.Selected());
   if (!bookmark) return;
-  QString name = QString::fromStdString(Cp1252ToUtf8(bookmark->Name));
-  name.replace('/', '_').replace(QChar(0), '_');
-  dialog.fileName = name + extension;
+  dialog.fileName = QString::fromStdString(SafeFileStem(bookmark->Name)) + extension;
 }
 
 void TMainForm::SaveBmpButtonClick() {
