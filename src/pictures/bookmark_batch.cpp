@@ -109,6 +109,8 @@ std::vector<ExportedPicture> ExportBookmarks(const TextureBuffer& archive,
   const std::vector<std::string> stems = BookmarkFileStems(bookmarks);
   std::vector<ExportedPicture> pictures;
   pictures.reserve(bookmarks.size());
+  SafeFileBatch files;
+  std::vector<std::size_t> pictureOfFile;
   for (std::size_t i = 0; i < bookmarks.size(); ++i) {
     ExportedPicture& picture = pictures.emplace_back();
     picture.path = InFolder(folder, stems[i] + std::string(ExportExtension(format)));
@@ -116,13 +118,15 @@ std::vector<ExportedPicture> ExportBookmarks(const TextureBuffer& archive,
       picture.error = *problem;
     } else {
       try {
-        WriteWholeFile(picture.path, BookmarkPictureBytes(archive, bookmarks[i], format));
+        files.Add(picture.path, BookmarkPictureBytes(archive, bookmarks[i], format));
+        pictureOfFile.push_back(i);
       } catch (...) {
         picture.error = MessageOf(std::current_exception());
       }
     }
     if (progress) progress(i + 1, bookmarks.size());
   }
+  for (const auto& [file, error] : files.Commit()) pictures[pictureOfFile[file]].error = error.what();
   return pictures;
 }
 

@@ -40,7 +40,8 @@ struct ExportedPicture {
 };
 
 // Writes BookmarkPictureBytes of every bookmark into `folder`, which must
-// exist, each file with a safe replace. A bookmark with a BookmarkPlaceProblem,
+// exist, each file with a safe replace (SafeFileBatch: a file replaces the
+// one of its name only after all are on disk). A bookmark with a BookmarkPlaceProblem,
 // or one the format refuses, is passed over with its message; a file that
 // cannot be written has the file layer's message. The rest are written.
 std::vector<ExportedPicture> ExportBookmarks(const TextureBuffer& archive,
