@@ -5,17 +5,13 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageWriter>
-
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "pictures/bookmark_batch.h"
+#include "qt_png.h"
 #include "texture/texture_codec.h"
 #include "texture/view_surface.h"
 
@@ -94,30 +90,10 @@ BENCHMARK(BM_ExportList1000Png)->Repetitions(10)->Unit(benchmark::kMillisecond);
 void BM_QtPngWrite1000(benchmark::State& state) {
   const ListScene& scene = Scene();
   std::vector<QImage> images;
-  for (const TBookmarkNode& bookmark : scene.list) {
-    const TDIB surface = DecodedSurface(scene.archive, ViewOf(bookmark), bookmark.Palette);
-    QImage image(kSide, kSide, QImage::Format_Indexed8);
-    QList<QRgb> table;
-    const Palette& p = surface.AppliedTable();
-    for (int i = 0; i < kPaletteEntries; ++i) {
-      const int fourth = p[4 * i + 3];
-      table.push_back(qRgba(p[4 * i + 2], p[4 * i + 1], p[4 * i], fourth >= 128 ? 255 : (fourth * 255 + 64) / 128));
-    }
-    image.setColorTable(table);
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x) image.scanLine(y)[x] = static_cast<uchar>(surface.ReadPixel(x, y));
-    images.push_back(std::move(image));
-  }
-  for (auto _ : state) {
-    for (const QImage& image : images) {
-      QByteArray bytes;
-      QBuffer device(&bytes);
-      device.open(QIODevice::WriteOnly);
-      QImageWriter writer(&device, "png");
-      writer.write(image);
-      benchmark::DoNotOptimize(bytes.data());
-    }
-  }
+  for (const TBookmarkNode& bookmark : scene.list)
+    images.push_back(IndexedQImage(DecodedSurface(scene.archive, ViewOf(bookmark), bookmark.Palette)));
+  for (auto _ : state)
+    for (const QImage& image : images) benchmark::DoNotOptimize(QtPngBytes(image).data());
 }
 BENCHMARK(BM_QtPngWrite1000)->Repetitions(10)->Unit(benchmark::kMillisecond);
 

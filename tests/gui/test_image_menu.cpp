@@ -25,6 +25,15 @@ class TestImageMenu : public QObject {
   void menuAndShortcuts();
 
  private:
+  // The demo archive and list opened, and one bookmark selected.
+  void ShowDemoBookmark(GuiFixture& f, int bookmark) {
+    f.prompts.ChooseFile(samples.filePath("demo.txd"));
+    f.Trigger("OpenTXDAction");
+    f.prompts.ChooseFile(samples.filePath("demo.bml"));
+    f.Trigger("OpenAction");
+    f.form.Bookmarks().Select(f.form.Bookmarks().Entry(bookmark));
+  }
+
   QTemporaryDir samples;
 };
 
@@ -47,11 +56,7 @@ void TestImageMenu::unchangedRoundTrip() {
   QFETCH(QString, file);
   QFETCH(int, bookmark);
   GuiFixture f;
-  f.prompts.ChooseFile(samples.filePath("demo.txd"));
-  f.Trigger("OpenTXDAction");
-  f.prompts.ChooseFile(samples.filePath("demo.bml"));
-  f.Trigger("OpenAction");
-  f.form.Bookmarks().Select(f.form.Bookmarks().Entry(bookmark));
+  ShowDemoBookmark(f, bookmark);
   const QByteArray archive = f.Archive();
   const Palette palette = f.state.Surface.ColourTable();
 
@@ -90,11 +95,7 @@ void TestImageMenu::exportIsTheBookmarksPicture() {
   QFETCH(int, format);
   QFETCH(int, bookmark);
   GuiFixture f;
-  f.prompts.ChooseFile(samples.filePath("demo.txd"));
-  f.Trigger("OpenTXDAction");
-  f.prompts.ChooseFile(samples.filePath("demo.bml"));
-  f.Trigger("OpenAction");
-  f.form.Bookmarks().Select(f.form.Bookmarks().Entry(bookmark));
+  ShowDemoBookmark(f, bookmark);
   const auto kind = static_cast<ExportFormat>(format);
   const QString file = f.File("picture" + QString::fromStdString(std::string(ExportExtension(kind))));
   f.prompts.ChooseFile(file);
