@@ -129,6 +129,8 @@ const Ratio kRatios[] = {
     {"the same with another palette / encode 512x512", "BM_ImportIndexed512/1", "BM_Encode/512/8", Bound::kNone, 0},
     {"PNG export 512x512 8-bit / Qt's PNG write of the same QImage", "BM_PngExport512", "BM_QtPngWrite512",
      Bound::kAtMost, 1.2},
+    {"export of 1,000 bookmarks as PNG files / Qt's PNG write of them", "BM_ExportList1000Png",
+     "BM_QtPngWrite1000", Bound::kAtMost, 2.0},
 };
 
 // Ragged sizes, each against its width rounded up to 16 and its height to

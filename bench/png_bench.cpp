@@ -3,14 +3,10 @@
 // writer does for the same 8-bit picture.
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageWriter>
-
 #include <random>
 
 #include "pictures/png_writer.h"
+#include "qt_png.h"
 
 namespace rastik {
 namespace {
@@ -47,25 +43,8 @@ BENCHMARK(BM_PngExport512)->Unit(benchmark::kMicrosecond);
 
 // The same picture as an Indexed8 QImage, with the same palette and alpha.
 void BM_QtPngWrite512(benchmark::State& state) {
-  const TDIB surface = Texture();
-  QImage image(512, 512, QImage::Format_Indexed8);
-  QList<QRgb> table;
-  const Palette& p = surface.AppliedTable();
-  for (int i = 0; i < 256; ++i) {
-    const int fourth = p[4 * i + 3];
-    table.push_back(qRgba(p[4 * i + 2], p[4 * i + 1], p[4 * i], fourth >= 128 ? 255 : (fourth * 255 + 64) / 128));
-  }
-  image.setColorTable(table);
-  for (int y = 0; y < 512; ++y)
-    for (int x = 0; x < 512; ++x) image.scanLine(y)[x] = static_cast<uchar>(surface.ReadPixel(x, y));
-  for (auto _ : state) {
-    QByteArray bytes;
-    QBuffer device(&bytes);
-    device.open(QIODevice::WriteOnly);
-    QImageWriter writer(&device, "png");
-    writer.write(image);
-    benchmark::DoNotOptimize(bytes.data());
-  }
+  const QImage image = IndexedQImage(Texture());
+  for (auto _ : state) benchmark::DoNotOptimize(QtPngBytes(image).data());
 }
 BENCHMARK(BM_QtPngWrite512)->Unit(benchmark::kMicrosecond);
 

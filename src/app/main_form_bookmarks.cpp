@@ -143,7 +143,7 @@ void TMainForm::TreeChange(const QModelIndex& entry) {
   const TBookmarkNode* b = bookmarks_.Bookmark(entry);
   if (!b) return;
   const QString name = QString::fromStdString(Cp1252ToUtf8(b->Name));
-  SetView({b->Offset, b->Width, b->Height, b->Bpp}, &b->Palette);
+  SetView(ViewOf(*b), &b->Palette);
   SetPaletteSource("palette of " + name);
 }
 

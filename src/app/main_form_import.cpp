@@ -5,29 +5,27 @@
 #include "app/main_form.h"
 #include "app/prompts.h"
 #include "app/status_area.h"
-#include "bookmarks/cp1252.h"
+#include "bookmarks/bookmark_names.h"
 #include "history/import_ranges.h"
 #include "import/tim2_import.h"
-#include "import/tim2_writer.h"
+#include "pictures/export_format.h"
 #include "pictures/picture_file_import.h"
-#include "pictures/png_writer.h"
 
 namespace rastik {
 
 // Both picture dialogs offer the selected bookmark's name; otherwise they keep
-// the name they last held. The name is a plain file name, never a folder.
+// the name they last held. The name is a plain file name, never a folder,
+// and the one an export of the whole list gives that bookmark's picture.
 void TMainForm::SetDefaultPictureName(FileDialog& dialog, const QString& extension) {
   const TBookmarkNode* bookmark = bookmarks_.Bookmark(bookmarks_.Selected());
   if (!bookmark) return;
-  QString name = QString::fromStdString(Cp1252ToUtf8(bookmark->Name));
-  name.replace('/', '_').replace(QChar(0), '_');
-  dialog.fileName = name + extension;
+  dialog.fileName = QString::fromStdString(SafeFileStem(bookmark->Name)) + extension;
 }
 
 void TMainForm::SaveBmpButtonClick() {
   SetDefaultPictureName(SaveBmpDialog, ".bmp");
   if (!prompts_.Execute(SaveBmpDialog)) return;
-  state_.Surface.WriteBmpFile(LocalPath(SaveBmpDialog.fileName));
+  WriteExportFile(LocalPath(SaveBmpDialog.fileName), state_.Surface, state_.View.bpp, ExportFormat::kBmp);
   Exported(SaveBmpDialog.fileName);
   status_->ShowNote("Exported " + QFileInfo(SaveBmpDialog.fileName).fileName());
 }
@@ -79,7 +77,7 @@ void TMainForm::ImportChosenTim2() {
 void TMainForm::ExportPng() {
   SetDefaultPictureName(ExportPngDialog, ".png");
   if (!prompts_.Execute(ExportPngDialog)) return;
-  WritePngFile(LocalPath(ExportPngDialog.fileName), state_.Surface, state_.View.bpp);
+  WriteExportFile(LocalPath(ExportPngDialog.fileName), state_.Surface, state_.View.bpp, ExportFormat::kPng);
   Exported(ExportPngDialog.fileName);
   status_->ShowNote("Exported " + QFileInfo(ExportPngDialog.fileName).fileName());
 }
@@ -101,7 +99,7 @@ void TMainForm::ImportChosenPng() {
 void TMainForm::ExportTm2() {
   SetDefaultPictureName(ExportTm2Dialog, ".tm2");
   if (!prompts_.Execute(ExportTm2Dialog)) return;
-  WriteTim2File(LocalPath(ExportTm2Dialog.fileName), state_.Surface, state_.View.bpp);
+  WriteExportFile(LocalPath(ExportTm2Dialog.fileName), state_.Surface, state_.View.bpp, ExportFormat::kTim2);
   Exported(ExportTm2Dialog.fileName);
   status_->ShowNote("Exported " + QFileInfo(ExportTm2Dialog.fileName).fileName());
 }

@@ -10,6 +10,7 @@
 #include "history/import_ranges.h"
 #include "import/tim2_import.h"
 #include "pictures/picture_file_import.h"
+#include "texture/view_surface.h"
 
 namespace rastik {
 namespace {
@@ -43,12 +44,7 @@ bool TMainForm::ReimportChanged(const PictureExport& picture) {
   try {
     // The picture is matched to the palette it was exported with, at the
     // size it was exported at, whatever the view shows now.
-    TDIB surface;
-    surface.SetBitCount(8);
-    surface.ChangeWidth(picture.view.width);
-    surface.ChangeHeight(picture.view.height);
-    surface.ColourTable() = picture.palette;
-    surface.ApplyPalette();
+    TDIB surface = SurfaceForView(picture.view, picture.palette);
     const std::string path = LocalPath(picture.path);
     const bool shown = state_.View == picture.view;
     // The kind comes from the file's bytes; the palette range is only

@@ -7,6 +7,7 @@
 #include "app/prompts.h"
 #include "app/status_area.h"
 #include "texture/texture_codec.h"
+#include "texture/view_surface.h"
 
 namespace rastik {
 
@@ -38,12 +39,7 @@ void TMainForm::ShowViewInfo(std::int32_t width, std::int32_t height, std::int32
 void TMainForm::SetView(const ViewState& view, const Palette* palette) {
   state_.View = view;
   status_->SetOffset(view.offset);
-  state_.Surface.ChangeWidth(view.width);
-  state_.Surface.ChangeHeight(view.height);
-  if (palette) {
-    state_.Surface.ColourTable() = *palette;
-    state_.Surface.ApplyPalette();
-  }
+  FitSurface(state_.Surface, view, palette);
   ShowViewInfo(view.width, view.height, view.bpp);
   RenderView();
 }

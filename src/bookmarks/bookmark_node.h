@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "texture/colour_table.h"
+#include "texture/view_state.h"
 
 namespace rastik {
 
@@ -26,5 +27,10 @@ struct TBookmarkNode {
 
   bool operator==(const TBookmarkNode&) const = default;
 };
+
+// The place a bookmark puts the view at.
+inline ViewState ViewOf(const TBookmarkNode& bookmark) {
+  return {bookmark.Offset, bookmark.Width, bookmark.Height, bookmark.Bpp};
+}
 
 }  // namespace rastik

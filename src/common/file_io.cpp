@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "common/error.h"
 
@@ -218,32 +219,88 @@ void SafeFileWriter::Write(const void* data, std::size_t size) {
   }
 }
 
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  std::filesystem::path p(path);
+  return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+// Makes the renames in a folder durable; a failure here loses nothing
+// already replaced.
+void SyncFolder(const std::string& dir) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+}  // namespace
+
 void SafeFileWriter::Commit() {
   if (fd_ < 0) throw WriteError(Stage::kWrite, kStreamWriteError);
   if (::fsync(fd_) != 0) {
     Abandon();
     throw WriteError(Stage::kWrite, kStreamWriteError);
   }
+  Close();
+  PutInPlace();
+  SyncFolder(FolderOf(target_));
+}
+
+void SafeFileWriter::Close() {
+  if (fd_ < 0) throw WriteError(Stage::kWrite, kStreamWriteError);
   int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
     Abandon();
     throw WriteError(Stage::kWrite, kStreamWriteError);
   }
+}
+
+void SafeFileWriter::PutInPlace() {
+  if (fd_ >= 0 || temp_.empty()) throw WriteError(Stage::kWrite, kStreamWriteError);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     int err = errno;
     Abandon();
     throw WriteError(Stage::kReplace, CannotCreate(target_, err));
   }
   temp_.clear();
-  // Make the rename itself durable; a failure here loses nothing already replaced.
-  std::filesystem::path p(target_);
-  std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+}
+
+std::size_t SafeFileBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes) {
+  auto file = std::make_unique<SafeFileWriter>(path);
+  file->Write(bytes);
+  file->Close();
+  files_.push_back(std::move(file));
+  return files_.size() - 1;
+}
+
+std::vector<std::pair<std::size_t, WriteError>> SafeFileBatch::Commit() {
+  std::vector<std::pair<std::size_t, WriteError>> failures;
+  // One flush of each file system the files lie on puts all their bytes on
+  // disk before any of them replaces its target.
+  std::set<std::string> folders;
+  for (const auto& file : files_) folders.insert(FolderOf(file->Target()));
+  std::set<std::string> unflushed;
+  for (const std::string& dir : folders) {
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0 || ::syncfs(dfd) != 0) unflushed.insert(dir);
+    if (dfd >= 0) ::close(dfd);
   }
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    try {
+      if (unflushed.count(FolderOf(files_[i]->Target()))) throw WriteError(Stage::kWrite, kStreamWriteError);
+      files_[i]->PutInPlace();
+    } catch (const WriteError& e) {
+      failures.emplace_back(i, e);
+    }
+  }
+  files_.clear();  // removes the temporary files of those that failed
+  for (const std::string& dir : folders)
+    if (!unflushed.count(dir)) SyncFolder(dir);
+  return failures;
 }
 
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {

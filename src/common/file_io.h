@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "common/error.h"
 
 namespace rastik {
 
@@ -38,12 +42,45 @@ class SafeFileWriter {
   // unless this is called and succeeds.
   void Commit();
 
+  // Commit in two steps, for SafeFileBatch, which flushes many files at
+  // once in between: Close closes the file unflushed; PutInPlace renames it
+  // over the target, without making the rename durable.
+  void Close();
+  void PutInPlace();
+  const std::string& Target() const { return target_; }
+
  private:
   void Abandon() noexcept;
 
   std::string target_;
   std::string temp_;
   int fd_ = -1;
+};
+
+// Many files written as SafeFileWriter writes one, with one flush to disk
+// for all of them where it takes two a file (the cost of a safe save is
+// almost all in those): each file's bytes go to a temporary file beside its
+// target, which is closed at once; Commit flushes the file systems they lie
+// on, and only then puts each in place and makes the renames durable. A
+// file that fails leaves its target as it was and the others go on.
+class SafeFileBatch {
+ public:
+  SafeFileBatch() = default;
+  ~SafeFileBatch() = default;  // the temporary files of a batch not committed are removed
+  SafeFileBatch(const SafeFileBatch&) = delete;
+  SafeFileBatch& operator=(const SafeFileBatch&) = delete;
+
+  // Writes the bytes to a temporary file for path, and returns its number in
+  // the batch. Throws WriteError as SafeFileWriter does; the batch then goes
+  // on without it.
+  std::size_t Add(const std::string& path, std::span<const std::uint8_t> bytes);
+
+  // Puts every file added in place; what kept a file from its place, by
+  // its number, for the files that failed.
+  std::vector<std::pair<std::size_t, WriteError>> Commit();
+
+ private:
+  std::vector<std::unique_ptr<SafeFileWriter>> files_;
 };
 
 // Writes all bytes to path through SafeFileWriter.

@@ -51,16 +51,17 @@ void PutRow(TDIB& canvas, std::int32_t y, const std::uint8_t* values) {
   for (std::int32_t x = 0; x < canvas.Width(); ++x) canvas.WritePixel(x, y, values[x]);
 }
 
-// Picture index to canvas index: j stays j where the colours agree. Whether
-// every index stays is returned.
-bool IndexTable(const IndexedPicture& picture, const Palette& palette, std::int32_t entries,
+// Picture index to canvas index: j stays j where the colours agree (under
+// kKeepIndices), any other index gets the nearest entry. Whether every index
+// stays is returned.
+bool IndexTable(const IndexedPicture& picture, const Palette& palette, std::int32_t entries, IndexRule rule,
                 std::array<std::uint8_t, kPaletteEntries>& table) {
   const auto colours = EntryColours(palette);
   std::optional<ColourMatcher> matcher;  // made only for indices that move
   bool identity = true;
   for (int j = 0; j < kPaletteEntries; ++j) {
     const std::uint32_t colour = picture.Colours()[j] & 0xFFFFFFu;
-    if (j < entries && colours[j] == colour) {
+    if (rule == IndexRule::kKeepIndices && j < entries && colours[j] == colour) {
       table[j] = static_cast<std::uint8_t>(j);
       continue;
     }
@@ -130,8 +131,8 @@ void DrawOverTexture(const TrueColourPicture& picture, const ViewState& view, co
 }  // namespace
 
 void ImportPicture(const TrueColourPicture& picture, const ViewState& view, const TDIB& surface,
-                   TextureBuffer& buffer) {
-  if (picture.Width() == view.width && picture.Height() == view.height && surface.Width() == view.width &&
+                   TextureBuffer& buffer, IndexRule rule) {
+  if (rule == IndexRule::kKeepIndices && picture.Width() == view.width && picture.Height() == view.height && surface.Width() == view.width &&
       surface.Height() == view.height) {
     TDIB canvas = MakeCanvas(surface, false);
     DrawOverTexture(picture, view, buffer, EntriesInPlay(view, surface), canvas);
@@ -144,10 +145,10 @@ void ImportPicture(const TrueColourPicture& picture, const ViewState& view, cons
 }
 
 void ImportPicture(const IndexedPicture& picture, const ViewState& view, const TDIB& surface,
-                   TextureBuffer& buffer) {
+                   TextureBuffer& buffer, IndexRule rule) {
   if (surface.IsEmpty()) throw Error(kCanvasNotDrawable);
   std::array<std::uint8_t, kPaletteEntries> table{};
-  const bool identity = IndexTable(picture, surface.AppliedTable(), EntriesInPlay(view, surface), table);
+  const bool identity = IndexTable(picture, surface.AppliedTable(), EntriesInPlay(view, surface), rule, table);
   // The picture is then the canvas, as it stands.
   if (identity && picture.Width() == surface.Width() && picture.Height() == surface.Height())
     return WriteEncodedView(picture.Indices(), view, buffer);
@@ -156,11 +157,12 @@ void ImportPicture(const IndexedPicture& picture, const ViewState& view, const T
   WriteEncodedView(canvas, view, buffer);
 }
 
-void ImportPicture(const Picture& picture, const ViewState& view, const TDIB& surface, TextureBuffer& buffer) {
+void ImportPicture(const Picture& picture, const ViewState& view, const TDIB& surface, TextureBuffer& buffer,
+                   IndexRule rule) {
   if (const IndexedPicture* indexed = picture.Indexed())
-    ImportPicture(*indexed, view, surface, buffer);
+    ImportPicture(*indexed, view, surface, buffer, rule);
   else
-    ImportPicture(*picture.TrueColour(), view, surface, buffer);
+    ImportPicture(*picture.TrueColour(), view, surface, buffer, rule);
 }
 
 }  // namespace rastik

@@ -33,10 +33,15 @@ namespace rastik {
 // Throws "Canvas does not allow drawing" for an empty surface and "Out of
 // memory" / "Out of memory while expanding memory stream" when the texture
 // or the archive cannot be had; the archive is then unchanged.
+//
+// IndexRule::kNearestColour leaves the indices aside: every pixel, of
+// either kind of picture, becomes the entry nearest to its colour.
+enum class IndexRule { kKeepIndices, kNearestColour };
 void ImportPicture(const TrueColourPicture& picture, const ViewState& view, const TDIB& surface,
-                   TextureBuffer& buffer);
+                   TextureBuffer& buffer, IndexRule rule = IndexRule::kKeepIndices);
 void ImportPicture(const IndexedPicture& picture, const ViewState& view, const TDIB& surface,
-                   TextureBuffer& buffer);
-void ImportPicture(const Picture& picture, const ViewState& view, const TDIB& surface, TextureBuffer& buffer);
+                   TextureBuffer& buffer, IndexRule rule = IndexRule::kKeepIndices);
+void ImportPicture(const Picture& picture, const ViewState& view, const TDIB& surface, TextureBuffer& buffer,
+                   IndexRule rule = IndexRule::kKeepIndices);
 
 }  // namespace rastik

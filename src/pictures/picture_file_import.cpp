@@ -6,7 +6,6 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
-#include "import/bmp_import.h"
 #include "pictures/bmp_reader.h"
 #include "pictures/png_reader.h"
 
@@ -30,21 +29,30 @@ void ImportPngFile(const std::string& path, const ViewState& view, const TDIB& s
   ImportPicture(ReadPngFile(path), view, surface, buffer);
 }
 
-PictureFileImport ImportPictureFile(const std::string& path, const ViewState& view, TDIB& surface,
-                                    TextureBuffer& buffer) {
-  const std::vector<std::uint8_t> file = ReadWholeFile(path);
-  if (StartsWith(file, "BM")) {
-    ImportPicture(DecodeBmp(file), view, surface, buffer);
-    return {PictureKind::kBmp, {}};
-  }
+std::optional<PictureKind> PictureKindOf(std::span<const std::uint8_t> file) {
+  if (StartsWith(file, "BM")) return PictureKind::kBmp;
   // The signature's first four bytes: a PNG cut short within the rest of it
   // is reported as such by the PNG reader.
-  if (StartsWith(file, "\x89PNG")) {
-    ImportPicture(DecodePng(file), view, surface, buffer);
-    return {PictureKind::kPng, {}};
+  if (StartsWith(file, "\x89PNG")) return PictureKind::kPng;
+  if (StartsWith(file, "TIM2")) return PictureKind::kTim2;
+  return std::nullopt;
+}
+
+PictureFileImport ImportPictureData(std::span<const std::uint8_t> file, const ViewState& view, TDIB& surface,
+                                    TextureBuffer& buffer, IndexRule rule) {
+  const std::optional<PictureKind> kind = PictureKindOf(file);
+  if (!kind) throw Refusal(kUnknownPictureFormat);
+  switch (*kind) {
+    case PictureKind::kBmp: ImportPicture(DecodeBmp(file), view, surface, buffer, rule); break;
+    case PictureKind::kPng: ImportPicture(DecodePng(file), view, surface, buffer, rule); break;
+    case PictureKind::kTim2: return {PictureKind::kTim2, ImportTim2Data(file, view, surface, buffer)};
   }
-  if (StartsWith(file, "TIM2")) return {PictureKind::kTim2, ImportTim2Data(file, view, surface, buffer)};
-  throw Refusal(kUnknownPictureFormat);
+  return {*kind, {}};
+}
+
+PictureFileImport ImportPictureFile(const std::string& path, const ViewState& view, TDIB& surface,
+                                    TextureBuffer& buffer, IndexRule rule) {
+  return ImportPictureData(ReadWholeFile(path), view, surface, buffer, rule);
 }
 
 }  // namespace rastik

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
+#include "import/bmp_import.h"
 #include "import/tim2_import.h"
 #include "texture/tdib.h"
 #include "texture/texture_buffer.h"
@@ -30,12 +34,20 @@ struct PictureFileImport {
   Tim2ImportResult tim2;
 };
 
-// A picture file of any kind these commands read, told apart by its first
-// bytes ("BM", the PNG signature, "TIM2"), not by its name: exactly what Open
-// BMP, Import PNG or Open TM2 does with it, messages and all; a TIM2 file may
-// so change the surface's palette. The file is read once. Anything else, an
-// empty file too, is refused with kUnknownPictureFormat and changes nothing.
+// The kind of a picture file by its first bytes ("BM", the PNG signature,
+// "TIM2"), not by its name; none for anything else.
+std::optional<PictureKind> PictureKindOf(std::span<const std::uint8_t> file);
+
+// A picture file of any kind these commands read, told apart by
+// PictureKindOf: exactly what Open BMP, Import PNG or Open TM2 does with it,
+// messages and all; a TIM2 file may so change the surface's palette. The file
+// is read once. Anything else, an empty file too, is refused with
+// kUnknownPictureFormat and changes nothing. The rule applies to BMP and PNG
+// files; a TIM2 file's indices always go in as they are.
 PictureFileImport ImportPictureFile(const std::string& path, const ViewState& view, TDIB& surface,
-                                    TextureBuffer& buffer);
+                                    TextureBuffer& buffer, IndexRule rule = IndexRule::kKeepIndices);
+// The same for the bytes of a whole file.
+PictureFileImport ImportPictureData(std::span<const std::uint8_t> file, const ViewState& view, TDIB& surface,
+                                    TextureBuffer& buffer, IndexRule rule = IndexRule::kKeepIndices);
 
 }  // namespace rastik

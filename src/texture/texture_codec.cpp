@@ -16,6 +16,15 @@ std::int64_t TextureByteCount(const ViewState& view) {
   return w * view.height;
 }
 
+TexturePlace WhereTextureLies(const ViewState& view, std::int64_t archiveSize) {
+  const std::int64_t count = TextureByteCount(view);
+  if (count == 0) return TexturePlace::kEmpty;
+  const std::int64_t end = std::int64_t{view.offset} + count;
+  if (view.offset >= 0 && end <= archiveSize) return TexturePlace::kInside;
+  if (end <= 0 || view.offset >= archiveSize) return TexturePlace::kOutside;
+  return TexturePlace::kPartly;
+}
+
 namespace {
 
 // The index buffer of a decode, read straight from the archive's bytes

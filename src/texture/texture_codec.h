@@ -44,4 +44,9 @@ void WriteEncodedView(const TDIB& picture, const ViewState& view, TextureBuffer&
 // width x height otherwise; 0 for sizes of 0 or less.
 std::int64_t TextureByteCount(const ViewState& view);
 
+// Where the view's texture bytes lie in an archive of `archiveSize` bytes:
+// all of them inside, some, none, or there are none (TextureByteCount 0).
+enum class TexturePlace { kInside, kPartly, kOutside, kEmpty };
+TexturePlace WhereTextureLies(const ViewState& view, std::int64_t archiveSize);
+
 }  // namespace rastik

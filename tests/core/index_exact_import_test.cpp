@@ -154,5 +154,41 @@ TEST(TrueColourImport, ViewSizedPictureKeepsTheTexturesIndexWhereItsColourIsUnch
   }
 }
 
+// IndexRule::kNearestColour: the texture exported and imported untouched,
+// as an indexed and as a true-colour picture, comes back with every pixel
+// the lowest entry of its colour, repeats or not.
+TEST(NearestColourImport, EveryPixelTakesTheNearestEntry) {
+  std::mt19937 rng(31);
+  for (std::int32_t bpp : {8, 4}) {
+    const ViewState view{2, 32, 8, bpp};
+    const int entries = bpp == 4 ? 16 : 256;
+    const Palette palette = PaletteWithRepeats(rng);
+    TDIB surface = ViewSurface(view, palette);
+    const Bytes original = RandomBytes(rng, static_cast<std::size_t>(2 + TextureByteCount(view)));
+    DecodeView(Archive(original), view, surface);
+
+    IndexedPicture indexed(view.width, view.height);
+    TrueColourPicture trueColour(view.width, view.height);
+    TDIB expected = ViewSurface(view, palette);
+    for (int j = 0; j < kPaletteEntries; ++j) indexed.Colours()[static_cast<std::size_t>(j)] = EntryColour(palette, j);
+    for (int y = 0; y < view.height; ++y)
+      for (int x = 0; x < view.width; ++x) {
+        const auto held = static_cast<int>(surface.ReadPixel(x, y));
+        indexed.SetIndex(x, y, static_cast<std::uint8_t>(held));
+        trueColour.SetPixel(x, y, EntryColour(palette, held));
+        expected.WritePixel(x, y, NearestAmong(palette, entries, EntryColour(palette, held)));
+      }
+    const Bytes want = WithTexture(original, view, expected);
+    ASSERT_NE(want, original) << "the palette's repeats must be in play";
+
+    TextureBuffer fromIndexed = Archive(original);
+    ImportPicture(indexed, view, surface, fromIndexed, IndexRule::kNearestColour);
+    EXPECT_EQ(Contents(fromIndexed), want) << bpp << " bits, indexed";
+    TextureBuffer fromTrueColour = Archive(original);
+    ImportPicture(trueColour, view, surface, fromTrueColour, IndexRule::kNearestColour);
+    EXPECT_EQ(Contents(fromTrueColour), want) << bpp << " bits, true colour";
+  }
+}
+
 }  // namespace
 }  // namespace rastik

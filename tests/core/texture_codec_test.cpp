@@ -222,5 +222,34 @@ TEST(WriteTexture, NegativeOffsetWritesNothingAndThePastEndGrows) {
             (std::vector<std::uint8_t>{1, 2, 0, 0, 9, 8}));
 }
 
+struct PlaceCase {
+  ViewState view;
+  std::int64_t archiveSize;
+  TexturePlace place;
+};
+
+// The texture of 16 x 4 at 8 bits is 64 bytes, at 4 bits 32; a width of 1
+// at 4 bits holds no byte at all.
+TEST(WhereTextureLies, AllInsideSomeOrNone) {
+  const PlaceCase cases[] = {
+      {{0, 16, 4, 8}, 64, TexturePlace::kInside},
+      {{36, 16, 4, 4}, 68, TexturePlace::kInside},
+      {{1, 16, 4, 8}, 64, TexturePlace::kPartly},
+      {{-1, 16, 4, 8}, 100, TexturePlace::kPartly},
+      {{-64, 16, 4, 8}, 100, TexturePlace::kOutside},
+      {{64, 16, 4, 8}, 64, TexturePlace::kOutside},
+      {{0, 16, 4, 8}, 0, TexturePlace::kOutside},
+      {{INT32_MAX, 16, 4, 8}, INT32_MAX, TexturePlace::kOutside},
+      {{INT32_MAX - 63, 16, 4, 8}, INT32_MAX, TexturePlace::kPartly},
+      {{0, 0, 4, 8}, 64, TexturePlace::kEmpty},
+      {{0, 16, -4, 8}, 64, TexturePlace::kEmpty},
+      {{0, 1, 4, 4}, 64, TexturePlace::kEmpty},
+  };
+  for (const PlaceCase& c : cases)
+    EXPECT_EQ(WhereTextureLies(c.view, c.archiveSize), c.place)
+        << c.view.offset << ", " << c.view.width << " x " << c.view.height << " at " << c.view.bpp << " bits in "
+        << c.archiveSize << " bytes";
+}
+
 }  // namespace
 }  // namespace rastik

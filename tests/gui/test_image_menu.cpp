@@ -5,7 +5,9 @@
 #include <QtTest>
 
 #include "app/status_area.h"
+#include "bookmarks/bookmark_names.h"
 #include "demo/demo_data.h"
+#include "pictures/bookmark_batch.h"
 #include "gui_fixture.h"
 
 using namespace rastik;
@@ -18,9 +20,20 @@ class TestImageMenu : public QObject {
   void initTestCase() { demo::WriteDemoFiles(demo::MakeDemoSet(), samples.path().toStdString()); }
   void unchangedRoundTrip_data();
   void unchangedRoundTrip();
+  void exportIsTheBookmarksPicture_data();
+  void exportIsTheBookmarksPicture();
   void menuAndShortcuts();
 
  private:
+  // The demo archive and list opened, and one bookmark selected.
+  void ShowDemoBookmark(GuiFixture& f, int bookmark) {
+    f.prompts.ChooseFile(samples.filePath("demo.txd"));
+    f.Trigger("OpenTXDAction");
+    f.prompts.ChooseFile(samples.filePath("demo.bml"));
+    f.Trigger("OpenAction");
+    f.form.Bookmarks().Select(f.form.Bookmarks().Entry(bookmark));
+  }
+
   QTemporaryDir samples;
 };
 
@@ -43,11 +56,7 @@ void TestImageMenu::unchangedRoundTrip() {
   QFETCH(QString, file);
   QFETCH(int, bookmark);
   GuiFixture f;
-  f.prompts.ChooseFile(samples.filePath("demo.txd"));
-  f.Trigger("OpenTXDAction");
-  f.prompts.ChooseFile(samples.filePath("demo.bml"));
-  f.Trigger("OpenAction");
-  f.form.Bookmarks().Select(f.form.Bookmarks().Entry(bookmark));
+  ShowDemoBookmark(f, bookmark);
   const QByteArray archive = f.Archive();
   const Palette palette = f.state.Surface.ColourTable();
 
@@ -65,6 +74,39 @@ void TestImageMenu::unchangedRoundTrip() {
   QVERIFY(f.form.StatusText().contains("no byte changed"));
   // Nothing changed, so nothing to undo: the last step is still loading the list.
   if (importAction != "OpenTM2Action") QCOMPARE(f.form.History().UndoText(), QString("Open bookmark list"));
+}
+
+void TestImageMenu::exportIsTheBookmarksPicture_data() {
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<int>("format");
+  QTest::addColumn<int>("bookmark");
+  for (int bookmark = 0; bookmark < int(demo::MakeDemoSet().textures.size()); ++bookmark) {
+    const QString row = QString::number(bookmark);
+    QTest::newRow(qPrintable("bmp " + row)) << "SaveBMP" << int(ExportFormat::kBmp) << bookmark;
+    QTest::newRow(qPrintable("png " + row)) << "ExportPngAction" << int(ExportFormat::kPng) << bookmark;
+    QTest::newRow(qPrintable("tm2 " + row)) << "ExportTm2Action" << int(ExportFormat::kTim2) << bookmark;
+  }
+}
+
+// What the window writes for a selected bookmark, under the name it offers,
+// is what an export of the whole list writes for it.
+void TestImageMenu::exportIsTheBookmarksPicture() {
+  QFETCH(QString, action);
+  QFETCH(int, format);
+  QFETCH(int, bookmark);
+  GuiFixture f;
+  ShowDemoBookmark(f, bookmark);
+  const auto kind = static_cast<ExportFormat>(format);
+  const QString file = f.File("picture" + QString::fromStdString(std::string(ExportExtension(kind))));
+  f.prompts.ChooseFile(file);
+  f.Trigger(qPrintable(action));
+
+  const std::vector<TBookmarkNode>& list = f.form.Bookmarks().Bookmarks();
+  QCOMPARE(f.prompts.fileAsks.last().initialName,
+           QString::fromStdString(BookmarkFileStems(list)[bookmark] + std::string(ExportExtension(kind))));
+  const std::vector<std::uint8_t> expected = BookmarkPictureBytes(f.state.Buffer, list[bookmark], kind);
+  QCOMPARE(ReadFile(file),
+           QByteArray(reinterpret_cast<const char*>(expected.data()), qsizetype(expected.size())));
 }
 
 void TestImageMenu::menuAndShortcuts() {

@@ -1,0 +1,128 @@
+// The commands over the archive alone: decode and scan.
+#include <cstdio>
+#include <filesystem>
+#include <span>
+
+#include "bookmarks/bookmark_file.h"
+#include "cli/cli.h"
+#include "cli/commands.h"
+#include "common/error.h"
+#include "common/file_io.h"
+#include "dialogs/hex_unit.h"
+#include "import/tim2_finder.h"
+#include "palette/act_file.h"
+#include "palette/archive_palette.h"
+#include "palette/palette_finder.h"
+#include "palette/stored_palette.h"
+#include "pictures/bookmark_batch.h"
+
+namespace rastik::cli {
+namespace {
+
+const std::string& Required(const ParsedArgs& args, const char* name, const char* written) {
+  const std::string* value = args.Value(name);
+  if (!value) throw UsageError(std::string("missing ") + written);
+  return *value;
+}
+
+std::span<const std::uint8_t> Bytes(const TextureBuffer& archive) {
+  return {archive.Data(), static_cast<std::size_t>(archive.Size())};
+}
+
+// The palette --palette-at or --act names, or the grey ramp the window starts with.
+Palette ChosenPalette(const ParsedArgs& args, const TextureBuffer& archive, std::int32_t bpp) {
+  const std::string* at = args.Value("palette-at");
+  const std::string* act = args.Value("act");
+  if (act) {
+    try {
+      return LoadActPalette(*act);
+    } catch (const Error& e) {
+      throw InputError(*act, e.what());
+    }
+  }
+  if (!at) return GreyRamp();
+  const std::int32_t offset = UnsignedNumber("--palette-at", *at);
+  // Get palette would take zeros for what lies past the end; here that is a mistake.
+  const std::int64_t bytes = 4 * (bpp == 4 ? kFourBitPaletteEntries : kPaletteEntries);
+  if (offset < 0 || offset + bytes > archive.Size())
+    throw UsageError("--palette-at " + *at + ": the palette (" + std::to_string(bytes) +
+                     " bytes) does not lie inside the archive (" + std::to_string(archive.Size()) + " bytes)");
+  return ArchivePaletteAt(Bytes(archive), offset, bpp);
+}
+
+std::string Score(double score) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.3f", score);
+  return text;
+}
+
+}  // namespace
+
+int RunDecode(const ParsedArgs& args, const Output& output) {
+  const std::string& archivePath = args.positionals[0];
+  const std::int32_t offset = SignedNumber("--offset", Required(args, "offset", "--offset"));
+  const Size size = ParseSize("--size", Required(args, "size", "--size"));
+  const std::int32_t bpp = ParseDepth("--bpp", Required(args, "bpp", "--bpp"));
+  const std::string& outPath = Required(args, "output", "-o FILE");
+  const std::optional<ExportFormat> format = ExportFormatNamed(std::filesystem::path(outPath).extension().string());
+  if (!format) throw UsageError("-o FILE must end in .png, .bmp or .tm2");
+  if (args.Has("palette-at") && args.Has("act")) throw UsageError("--palette-at and --act cannot be given together");
+
+  const TextureBuffer archive = ReadArchive(archivePath);
+  TBookmarkNode place("", offset, size.width, size.height, bpp);
+  place.Palette = ChosenPalette(args, archive, bpp);
+  if (const std::optional<std::string> problem = BookmarkPlaceProblem(place, archive.Size()))
+    throw InputError(archivePath, *problem);
+  try {
+    WriteWholeFile(outPath, BookmarkPictureBytes(archive, place, *format));
+  } catch (const Error& e) {
+    output.Fail(outPath, e.what());
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+int RunScan(const ParsedArgs& args, const Output& output) {
+  const bool palettes = args.Has("palettes");
+  if (palettes == args.Has("tim2")) throw UsageError("give one of --palettes and --tim2");
+  const std::string* bml = args.Value("bml");
+  if (bml && palettes) throw UsageError("--bml writes TIM2 pictures only; it goes with --tim2");
+  std::optional<std::int32_t> bpp;
+  if (const std::string* depth = args.Value("bpp")) bpp = ParseDepth("--bpp", *depth);
+  const TextureBuffer archive = ReadArchive(args.positionals[0]);
+
+  // The progress line is gone before the results are printed.
+  const auto scan = [&](const auto& finder) {
+    ProgressLine progress(output, "scanning");
+    ScanControl control;
+    control.progress = [&](double done) { progress.Fraction(done); };
+    return finder(control);
+  };
+  if (palettes) {
+    const PaletteScan found =
+        scan([&](const ScanControl& control) { return FindPaletteCandidates(Bytes(archive), bpp.value_or(8), control); });
+    for (const PaletteCandidate& candidate : found.candidates)
+      output.out << FormatHexOffset(candidate.offset) << "  " << Score(candidate.score) << '\n';
+    return kExitDone;
+  }
+
+  const Tim2Scan found = scan([&](const ScanControl& control) { return FindTim2Pictures(Bytes(archive), control); });
+  std::vector<TBookmarkNode> bookmarks;
+  for (const FoundTim2& picture : found.pictures) {
+    const TBookmarkNode& b = picture.bookmark;
+    if (bpp && b.Bpp != *bpp) continue;
+    output.out << FormatHexOffset(picture.offset) << "  " << b.Width << "x" << b.Height << "  " << b.Bpp
+               << " bpp  pixels at " << FormatHexOffset(b.Offset) << '\n';
+    bookmarks.push_back(b);
+  }
+  if (!bml) return kExitDone;
+  try {
+    WriteBookmarkFile(*bml, bookmarks);
+  } catch (const Error& e) {
+    output.Fail(*bml, e.what());
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+}  // namespace rastik::cli

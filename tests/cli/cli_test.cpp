@@ -1,0 +1,405 @@
+// rastik-cli: its command lines, reports and exit statuses, mostly run in
+// the test's own process, and a few runs of the installed-to-be program
+// itself with no display.
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bookmarks/bookmark_file.h"
+#include "bookmarks/bookmark_names.h"
+#include "demo/demo_data.h"
+#include "palette/act_file.h"
+#include "pictures/bookmark_batch.h"
+#include "test_helpers.h"
+#include "texture/view_surface.h"
+
+namespace rastik {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The demo files in a folder of their own; "$D" in a word stands for it.
+struct Demo {
+  testing::TempDir dir;
+  demo::DemoSet set = demo::MakeDemoSet();
+  std::vector<TBookmarkNode> list = ParseBookmarkList(set.bml);
+
+  Demo() { demo::WriteDemoFiles(set, dir.Path().string()); }
+  std::string File(const std::string& name) const { return dir.File(name); }
+  std::string Expand(std::string word) const {
+    for (std::size_t at; (at = word.find("$D")) != std::string::npos;) word.replace(at, 2, dir.Path().string());
+    return word;
+  }
+  Result Cli(const std::vector<std::string>& words) const {
+    std::vector<std::string> expanded;
+    for (const std::string& word : words) expanded.push_back(Expand(word));
+    std::ostringstream out, err;
+    const int status = cli::RunCli(expanded, out, err, false);
+    return {status, out.str(), err.str()};
+  }
+  // Every file below the folder, with its bytes.
+  std::map<std::string, Bytes> Files() const {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+      files[entry.path().string()] = entry.is_regular_file() ? ReadBytes(entry.path().string()) : Bytes{};
+    return files;
+  }
+  TextureBuffer Archive() const {
+    TextureBuffer archive;
+    archive.Assign(set.txd);
+    return archive;
+  }
+};
+
+std::string Quote(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The program itself, run in `folder` with no display to talk to: no X
+// server, no Wayland, and no Qt platform chosen.
+Result Program(const std::string& folder, const std::vector<std::string>& words) {
+  const std::string out = folder + "/.stdout", err = folder + "/.stderr";
+  std::string command = "cd " + Quote(folder) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                        Quote(RASTIK_CLI_PATH);
+  for (const std::string& word : words) command += " " + Quote(word);
+  command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+  const int status = std::system(command.c_str());
+  Result run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, {}};
+  const Bytes o = ReadBytes(out), e = ReadBytes(err);
+  run.out.assign(o.begin(), o.end());
+  run.err.assign(e.begin(), e.end());
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+struct UsageCase {
+  const char* what;
+  std::vector<std::string> words;
+  std::string message;  // part of what standard error says
+};
+
+class BadUsage : public ::testing::TestWithParam<UsageCase> {};
+
+// Status 2, the reason on standard error, nothing on standard output, and
+// no file written or changed.
+TEST_P(BadUsage, SaysWhyAndWritesNothing) {
+  const Demo d;
+  const auto before = d.Files();
+  const Result run = d.Cli(GetParam().words);
+  EXPECT_EQ(run.status, cli::kExitUsage);
+  EXPECT_TRUE(Has(run.err, d.Expand(GetParam().message))) << run.err;
+  EXPECT_TRUE(run.err.starts_with("rastik-cli: ") || run.err.starts_with("Usage: ")) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(d.Files(), before);
+}
+
+const std::vector<std::string> kDecodeTower = {"decode", "$D/demo.txd", "--size", "64x256", "--bpp", "8"};
+std::vector<std::string> Decode(std::vector<std::string> more) {
+  std::vector<std::string> words = kDecodeTower;
+  words.insert(words.end(), more.begin(), more.end());
+  return words;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadUsage,
+    ::testing::Values(
+        UsageCase{"nothing", {}, "Usage: rastik-cli COMMAND"},
+        UsageCase{"unknown_command", {"frob"}, "rastik-cli: unknown command 'frob'"},
+        UsageCase{"missing_argument", {"export", "$D/demo.txd", "$D/demo.bml"}, "rastik-cli: export: missing DIR"},
+        UsageCase{"extra_argument", {"info", "$D/demo.txd", "$D/demo.bml", "x"}, "one argument too many: 'x'"},
+        UsageCase{"unknown_option", {"export", "$D/demo.txd", "$D/demo.bml", "$D/out", "--frob"}, "'--frob'"},
+        UsageCase{"unknown_format", {"export", "$D/demo.txd", "$D/demo.bml", "$D/out", "--format=gif"}, "not 'gif'"},
+        UsageCase{"value_missing", {"export", "$D/demo.txd", "$D/demo.bml", "$D/out", "--format"}, "needs a value"},
+        UsageCase{"value_to_a_flag", {"import", "$D/demo.txd", "$D/demo.bml", "$D", "--nearest=1"}, "takes no value"},
+        UsageCase{"hex_without_h", Decode({"--offset", "9000A", "-o", "$D/x.png"}), "not '9000A'"},
+        UsageCase{"nine_hex_digits", Decode({"--offset", "h100000000", "-o", "$D/x.png"}), "not 'h100000000'"},
+        UsageCase{"plus_sign", Decode({"--offset", "+16", "-o", "$D/x.png"}), "not '+16'"},
+        UsageCase{"missing_offset", Decode({"-o", "$D/x.png"}), "missing --offset"},
+        UsageCase{"size_without_height", {"decode", "$D/demo.txd", "--offset=0", "--size=16x", "--bpp=8", "-o", "x.png"},
+                  "not '16x'"},
+        UsageCase{"size_of_zero", {"decode", "$D/demo.txd", "--offset=0", "--size=0x4", "--bpp=8", "-o", "x.png"},
+                  "at least 1"},
+        UsageCase{"negative_size", {"decode", "$D/demo.txd", "--offset=0", "--size=hFFFFFFFFx4", "--bpp=8", "-o", "x.png"},
+                  "at least 1"},
+        UsageCase{"depth", {"decode", "$D/demo.txd", "--offset=0", "--size=16x4", "--bpp=16", "-o", "x.png"},
+                  "--bpp takes 4 or 8, not '16'"},
+        UsageCase{"picture_kind", Decode({"--offset", "h9000", "-o", "$D/x.gif"}), "must end in .png, .bmp or .tm2"},
+        UsageCase{"two_palettes", Decode({"--offset", "h9000", "--act", "$D/demo.act", "--palette-at", "0", "-o", "$D/x.png"}),
+                  "cannot be given together"},
+        UsageCase{"palette_past_the_end", Decode({"--offset", "h9000", "--palette-at", "h3FC01", "-o", "$D/x.png"}),
+                  "does not lie inside the archive (262144 bytes)"},
+        UsageCase{"texture_past_the_end", Decode({"--offset", "h3F000", "-o", "$D/x.png"}),
+                  "rastik-cli: $D/demo.txd: The texture (16384 bytes at h3F000) does not lie inside"},
+        UsageCase{"negative_offset", Decode({"--offset", "-16", "-o", "$D/x.png"}), "at hFFFFFFF0"},
+        UsageCase{"scan_what", {"scan", "$D/demo.txd"}, "give one of --palettes and --tim2"},
+        UsageCase{"scan_both", {"scan", "$D/demo.txd", "--tim2", "--palettes"}, "give one of"},
+        UsageCase{"bml_of_palettes", {"scan", "$D/demo.txd", "--palettes", "--bml", "$D/x.bml"}, "goes with --tim2"},
+        UsageCase{"no_archive", {"export", "$D/nope.txd", "$D/demo.bml", "$D/out"},
+                  "rastik-cli: $D/nope.txd: Cannot open file"},
+        UsageCase{"no_act_file", Decode({"--offset", "h9000", "--act", "$D/nope.act", "-o", "$D/x.png"}),
+                  "rastik-cli: $D/nope.act: Cannot open file"},
+        UsageCase{"not_a_list", {"import", "$D/demo.txd", "$D/demo.act", "$D"}, "rastik-cli: $D/demo.act: Invalid file format."},
+        UsageCase{"no_folder", {"import", "$D/demo.txd", "$D/demo.bml", "$D/nowhere"}, "$D/nowhere: No such folder"},
+        UsageCase{"folder_is_a_file", {"export", "$D/demo.txd", "$D/demo.bml", "$D/demo.act"},
+                  "$D/demo.act: Cannot make the folder"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The README's table of the demo textures is what info says of the demo files.
+TEST(Info, OfTheDemoFilesIsTheReadmesTable) {
+  const Demo d;
+  const Result run = d.Cli({"info", "$D/demo.txd", "$D/demo.bml"});
+  ASSERT_EQ(run.status, cli::kExitDone) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, d.File("demo.txd") + ": 262144 bytes");
+  std::getline(lines, line);
+  EXPECT_EQ(line, d.File("demo.bml") + ": 5 bookmarks");
+  std::getline(lines, line);  // the heading
+
+  std::ifstream readme(std::string(RASTIK_SOURCE_DIR) + "/README.md");
+  std::string row;
+  while (std::getline(readme, row) && !row.starts_with("| Texture | Offset | Size | Depth | Palette at |")) {
+  }
+  std::getline(readme, row);  // |---|
+  int rows = 0;
+  while (std::getline(readme, row) && row.starts_with("|")) {
+    std::vector<std::string> cells;
+    std::istringstream cellText(row.substr(1));
+    for (std::string cell; std::getline(cellText, cell, '|');) cells.push_back(cell.substr(1, cell.size() - 2));
+    ASSERT_EQ(cells.size(), 5u) << row;
+    std::string size = cells[2];
+    size.erase(std::remove(size.begin(), size.end(), ' '), size.end());
+
+    ASSERT_TRUE(std::getline(lines, line)) << "no line for " << cells[0];
+    std::istringstream words(line);
+    std::string offset, shape, depth, bytes, palette, inside, name;
+    words >> offset >> shape >> depth >> bytes >> palette >> inside;
+    std::getline(words >> std::ws, name);
+    EXPECT_EQ(offset, cells[1]) << line;
+    EXPECT_EQ(shape, size) << line;
+    EXPECT_EQ(depth + " bpp", cells[3]) << line;
+    EXPECT_EQ(palette, cells[4]) << line;
+    EXPECT_EQ(inside, "yes") << line;
+    EXPECT_TRUE(name.starts_with(cells[0] + " ")) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 5);
+  EXPECT_FALSE(std::getline(lines, line)) << line;
+}
+
+TEST(Info, BookmarksOutsideTheArchiveAndControlCharactersInNames) {
+  const Demo d;
+  std::vector<TBookmarkNode> list = {TBookmarkNode("a\x1b[31mred", 262144 - 8, 16, 4, 8),
+                                     TBookmarkNode("far", 1 << 30, 16, 4, 4), TBookmarkNode("none", 0, 0, 4, 8)};
+  for (TBookmarkNode& bookmark : list) bookmark.Palette.fill(0xA5);  // stored nowhere
+  WriteBookmarkFile(d.File("odd.bml"), list);
+  const Result run = d.Cli({"info", "$D/demo.txd", "$D/odd.bml"});
+  EXPECT_EQ(run.status, cli::kExitDone);
+  std::istringstream lines(run.out);
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(Words(line));
+  ASSERT_EQ(rows.size(), 6u) << run.out;
+  EXPECT_EQ(rows[3], (std::vector<std::string>{"h3FFF8", "16x4", "8", "64", "-", "partly", "a?[31mred"}));
+  EXPECT_EQ(rows[4], (std::vector<std::string>{"h40000000", "16x4", "4", "32", "-", "no", "far"}));
+  EXPECT_EQ(rows[5], (std::vector<std::string>{"h0", "0x4", "8", "0", "-", "empty", "none"}));
+}
+
+// Numbers as the Go to dialog reads them, options on either side of the
+// archive, and the same picture each time: the window's, after Go to.
+TEST(Decode, NumbersAndOptionsInAnyOrder) {
+  const Demo d;
+  const TBookmarkNode& tower = d.list[demo::kTowerIndex];
+  const Bytes expected = BookmarkPictureBytes(d.Archive(), tower, ExportFormat::kPng);
+  const std::vector<std::vector<std::string>> lines = {
+      {"decode", "$D/demo.txd", "--offset", "h9000", "--size", "64x256", "--bpp", "8", "--palette-at", "h22C00",
+       "-o", "$D/a.png"},
+      {"decode", "--offset=36864", "--size=h40X256", "--bpp=h8", "--palette-at=142336", "-o$D/b.png", "$D/demo.txd"},
+      {"decode", "--offset", "H9000", "--bpp", "08", "-o", "$D/c.png", "--size", "064x0256", "--palette-at",
+       "h00022c00", "--", "$D/demo.txd"},
+  };
+  for (const auto& words : lines) {
+    const Result run = d.Cli(words);
+    EXPECT_EQ(run.status, cli::kExitDone) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+  }
+  for (const char* name : {"a.png", "b.png", "c.png"}) EXPECT_EQ(ReadBytes(d.File(name)), expected) << name;
+
+  // With the night palette of demo.act, and as BMP and TM2 by the ending.
+  TBookmarkNode night = tower;
+  night.Palette = ActPaletteFromBytes(d.set.act);
+  for (ExportFormat format : {ExportFormat::kBmp, ExportFormat::kTim2}) {
+    const std::string file = "$D/night" + std::string(ExportExtension(format));
+    EXPECT_EQ(d.Cli(Decode({"--offset", "h9000", "--act", "$D/demo.act", "-o", file})).status, cli::kExitDone);
+    EXPECT_EQ(ReadBytes(d.Expand(file)), BookmarkPictureBytes(d.Archive(), night, format));
+  }
+}
+
+TEST(ExportImport, ReportsEachBookmarkAndWritesOnlyWhatChanged) {
+  const Demo d;
+  Result run = d.Cli({"export", "$D/demo.txd", "$D/demo.bml", "$D/tm2", "--format", "tm2"});
+  EXPECT_EQ(run.status, cli::kExitDone) << run.err;
+  EXPECT_TRUE(Has(run.out, "exported  " + d.File("tm2/Tower 64x256 8-bit.tm2") + "\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "5 of 5 pictures written to " + d.File("tm2") + "\n")) << run.out;
+
+  run = d.Cli({"import", "$D/demo.txd", "$D/demo.bml", "$D/tm2"});
+  EXPECT_EQ(run.status, cli::kExitDone) << run.err;
+  EXPECT_TRUE(Has(run.out, "unchanged  " + d.File("tm2/Grid 128x128 8-bit.tm2") + "\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "no byte changed; the archive is left as it was")) << run.out;
+
+  // demo.tm2 is a new banner with a palette of its own.
+  fs::copy_file(d.File("demo.tm2"), d.File("tm2/Banner 256x64 4-bit.tm2"), fs::copy_options::overwrite_existing);
+  fs::remove(d.File("tm2/Ball 256x256 8-bit.tm2"));
+  run = d.Cli({"import", "$D/demo.txd", "$D/demo.bml", "$D/tm2", "-o", "$D/new.txd"});
+  EXPECT_EQ(run.status, cli::kExitDone) << run.err;
+  EXPECT_EQ(ReadBytes(d.File("demo.txd")), d.set.txd);
+  const Bytes written = ReadBytes(d.File("new.txd"));
+  ASSERT_EQ(written.size(), d.set.txd.size());
+  std::int64_t differing = 0;
+  for (std::size_t i = 0; i < written.size(); ++i) differing += written[i] != d.set.txd[i];
+  EXPECT_TRUE(Has(run.out, "imported   " + d.File("tm2/Banner 256x64 4-bit.tm2") + "  " + std::to_string(differing) +
+                               " bytes changed, h6000 to h")) << run.out;
+  EXPECT_TRUE(Has(run.out, "missing    " + d.File("tm2/Ball 256x256 8-bit") + " (.png, .bmp or .tm2)\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, d.File("new.txd") + ": written, " + std::to_string(differing) + " bytes changed\n"))
+      << run.out;
+
+  // In place, the same bytes.
+  run = d.Cli({"import", "--format", "tm2", "$D/demo.txd", "$D/demo.bml", "$D/tm2"});
+  EXPECT_EQ(run.status, cli::kExitDone) << run.err;
+  EXPECT_TRUE(Has(run.out, "missing    " + d.File("tm2/Ball 256x256 8-bit.tm2") + "\n")) << run.out;
+  EXPECT_EQ(ReadBytes(d.File("demo.txd")), written);
+}
+
+// A broken picture: status 1, the file named with the reader's message, and
+// neither the archive nor -o OUT is written (no temporary file left either).
+TEST(ExportImport, ABrokenPictureLeavesTheArchiveAsItWas) {
+  const Demo d;
+  ASSERT_EQ(d.Cli({"export", "$D/demo.txd", "$D/demo.bml", "$D/png"}).status, cli::kExitDone);
+  const std::string broken = d.File("png/Tiles 128x128 4-bit.png");
+  Bytes cut = ReadBytes(broken);
+  cut.resize(cut.size() / 2);
+  WriteBytes(broken, cut);
+  const auto before = d.Files();
+
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"import", "$D/demo.txd", "$D/demo.bml", "$D/png"},
+        std::vector<std::string>{"import", "$D/demo.txd", "$D/demo.bml", "$D/png", "-o", "$D/out.txd"}}) {
+    const Result run = d.Cli(words);
+    EXPECT_EQ(run.status, cli::kExitFailed);
+    EXPECT_TRUE(Has(run.out, "failed     " + broken + "\n")) << run.out;
+    EXPECT_TRUE(Has(run.err, "rastik-cli: " + broken + ": PNG image is cut short\n")) << run.err;
+    EXPECT_TRUE(Has(run.err, "rastik-cli: " + d.File("demo.txd") + ": not written: 1 of 5 pictures failed")) << run.err;
+    EXPECT_EQ(d.Files(), before);
+  }
+
+  const Result rest = d.Cli({"import", "$D/demo.txd", "$D/demo.bml", "$D/png", "--keep-going", "-o", "$D/out.txd"});
+  EXPECT_EQ(rest.status, cli::kExitFailed);
+  EXPECT_EQ(ReadBytes(d.File("out.txd")), d.set.txd);
+}
+
+// A palette that holds one colour twice: the texture's index stays, unless
+// --nearest asks for the first entry of each colour.
+TEST(ExportImport, NearestTakesTheFirstEntryOfAColour) {
+  const Demo d;
+  TBookmarkNode place("twice", 0, 16, 4, 8);
+  place.Palette = GreyRamp();
+  std::copy_n(place.Palette.begin(), 4, place.Palette.begin() + 4);  // entry 1 = entry 0
+  WriteBookmarkFile(d.File("twice.bml"), {place});
+  WriteBytes(d.File("ones.txd"), Bytes(64, 1));
+  ASSERT_EQ(d.Cli({"export", "$D/ones.txd", "$D/twice.bml", "$D/p"}).status, cli::kExitDone);
+
+  EXPECT_TRUE(Has(d.Cli({"import", "$D/ones.txd", "$D/twice.bml", "$D/p"}).out, "unchanged"));
+  const Result run = d.Cli({"import", "$D/ones.txd", "$D/twice.bml", "$D/p", "--nearest"});
+  EXPECT_EQ(run.status, cli::kExitDone) << run.err;
+  EXPECT_TRUE(Has(run.out, "64 bytes changed, h0 to h3F")) << run.out;
+  EXPECT_EQ(ReadBytes(d.File("ones.txd")), Bytes(64, 0));
+}
+
+TEST(Scan, TheTim2PicturesOfAnArchiveAsAList) {
+  const Demo d;
+  Bytes archive = d.set.txd;
+  archive.insert(archive.end(), d.set.tm2.begin(), d.set.tm2.end());
+  WriteBytes(d.File("with.txd"), archive);
+  Result run = d.Cli({"scan", "$D/with.txd", "--tim2", "--bml", "$D/found.bml"});
+  EXPECT_EQ(run.status, cli::kExitDone) << run.err;
+  EXPECT_EQ(run.out, "h40000  256x64  4 bpp  pixels at h40040\n");
+  const std::vector<TBookmarkNode> found = ReadBookmarkFile(d.File("found.bml"));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(ViewOf(found[0]), (ViewState{0x40040, 256, 64, 4}));
+
+  EXPECT_EQ(d.Cli({"scan", "$D/with.txd", "--tim2", "--bpp", "8"}).out, "");
+  run = d.Cli({"scan", "$D/demo.txd", "--palettes"});
+  EXPECT_EQ(run.status, cli::kExitDone);
+  for (const char* place : {"h22000  0.", "h22C00  0.", "h23800  0."}) EXPECT_TRUE(Has(run.out, place)) << run.out;
+}
+
+// The program itself, with no display: help, and an export whose files are
+// the window's, with nothing on standard error when it is not a terminal.
+TEST(Program, HelpOfEveryCommandWithNoDisplay) {
+  const Demo d;
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"--help"}, {"help", "import"}, {"info", "--help"}, {"export", "-h"},
+                                             {"import", "--help"}, {"decode", "--help"}, {"scan", "--help"}}) {
+    const Result run = Program(d.dir.Path().string(), words);
+    EXPECT_EQ(run.status, cli::kExitDone) << words[0] << ": " << run.err;
+    EXPECT_TRUE(run.out.starts_with("Usage: rastik-cli")) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(Program, ExportsTheWindowsBytesAndFailsWithTheDocumentedStatus) {
+  const Demo d;
+  const std::string folder = d.dir.Path().string();
+  for (ExportFormat format : {ExportFormat::kPng, ExportFormat::kBmp, ExportFormat::kTim2}) {
+    const std::string kind(ExportExtension(format).substr(1));
+    const Result run = Program(folder, {"export", "--format", kind, "demo.txd", "demo.bml", "out-" + kind});
+    EXPECT_EQ(run.status, cli::kExitDone) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> stems = BookmarkFileStems(d.list);
+    for (std::size_t i = 0; i < d.list.size(); ++i) {
+      const fs::path file = fs::path(folder) / ("out-" + kind) / (stems[i] + "." + kind);
+      EXPECT_EQ(ReadBytes(file.string()), BookmarkPictureBytes(d.Archive(), d.list[i], format)) << file;
+    }
+  }
+
+  fs::copy_file(d.File("demo.txd"), d.File("-odd.txd"));
+  EXPECT_EQ(Program(folder, {"info", "--", "-odd.txd"}).out, "-odd.txd: 262144 bytes\n");
+  const Result missing = Program(folder, {"info", "nope.txd"});
+  EXPECT_EQ(missing.status, cli::kExitUsage);
+  EXPECT_TRUE(missing.err.starts_with("rastik-cli: nope.txd: Cannot open file")) << missing.err;
+  EXPECT_EQ(missing.out, "");
+}
+
+}  // namespace
+}  // namespace rastik
