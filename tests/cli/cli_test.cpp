@@ -109,6 +109,8 @@ struct UsageCase {
   std::string message;  // part of what standard error says
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.what; }
+
 class BadUsage : public ::testing::TestWithParam<UsageCase> {};
 
 // Status 2, the reason on standard error, nothing on standard output, and
