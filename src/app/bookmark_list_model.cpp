@@ -1,6 +1,7 @@
 #include "app/bookmark_list_model.h"
 
 #include "bookmarks/cp1252.h"
+#include "dialogs/hex_unit.h"
 
 namespace rastik {
 
@@ -29,6 +30,15 @@ BookmarkListModel::~BookmarkListModel() {
   selection_.disconnect(this);
 }
 
+// Where a bookmark puts the view, as the Go to dialog would show it.
+QString BookmarkListModel::ToolTip(const TBookmarkNode& bookmark) {
+  return QString("%1, %2 x %3, %4 bpp")
+      .arg(QString::fromStdString(FormatHexOffset(bookmark.Offset)))
+      .arg(bookmark.Width)
+      .arg(bookmark.Height)
+      .arg(bookmark.Bpp);
+}
+
 int BookmarkListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : Count();
 }
@@ -39,6 +49,7 @@ QVariant BookmarkListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole || role == Qt::EditRole)
     return QString::fromStdString(Cp1252ToUtf8(bookmark->Name));
   if (role == Qt::DecorationRole) return icon_;
+  if (role == Qt::ToolTipRole) return ToolTip(*bookmark);
   return {};
 }
 

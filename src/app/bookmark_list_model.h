@@ -41,6 +41,9 @@ class BookmarkListModel : public QAbstractListModel {
   // The selection a view shows and changes; the model reports its changes.
   QItemSelectionModel* Selection() { return &selection_; }
 
+  // What an entry's tooltip says: "h9000, 64 x 256, 8 bpp".
+  static QString ToolTip(const TBookmarkNode& bookmark);
+
   int Count() const { return static_cast<int>(bookmarks_.size()); }
   QModelIndex Entry(int row) const;  // invalid outside the list
   QModelIndex First() const { return Entry(0); }

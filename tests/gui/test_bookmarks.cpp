@@ -249,6 +249,8 @@ void TestBookmarks::renameAndUpdate() {
   QCOMPARE(b.Bpp, 4);
   QCOMPARE(b.Palette[4], 55);
   QCOMPARE(f.form.PanelText(0), QString("Width: 16"));  // nothing shown anew
+  // The tooltip follows the update.
+  QCOMPARE(model->data(model->index(1, 0), Qt::ToolTipRole).toString(), QString("hC8, 32 x 8, 4 bpp"));
 }
 
 void TestBookmarks::doubleClickReappliesTheBookmark() {
