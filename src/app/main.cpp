@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "app/app_state.h"
 #include "app/application.h"
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
   prompts.SetParent(windows.form.get());
   prompts.SetGotoDialog(windows.gotoDialog.get());
   windows.form->show();
+  // Files given at start open once the window is up, so that an error box
+  // has a window to sit on and the program carries on after it.
+  const QStringList files = QApplication::arguments().mid(1);
+  if (!files.isEmpty())
+    QTimer::singleShot(0, windows.form.get(), [&] { windows.form->OpenFilesGivenAtStart(files); });
   const int result = QApplication::exec();
 
   // The windows go first: the picture area holds only its own copy.

@@ -109,6 +109,9 @@ class TMainForm : public QMainWindow {
   // Opens or imports each file by its kind, one after another, archives
   // first, as the matching command would once its dialog chose the file.
   void OpenDroppedFiles(const QStringList& paths);
+  // The files named on the command line (names relative to the current
+  // folder), opened as if dropped together.
+  void OpenFilesGivenAtStart(const QStringList& arguments);
 
   // Events of the bookmark list.
   void TreeChange(const QModelIndex& entry);

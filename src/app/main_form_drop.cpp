@@ -40,6 +40,12 @@ void TMainForm::dropEvent(QDropEvent* event) {
   OpenDroppedFiles(paths);
 }
 
+void TMainForm::OpenFilesGivenAtStart(const QStringList& arguments) {
+  QStringList paths;
+  for (const QString& argument : arguments) paths << QFileInfo(argument).absoluteFilePath();
+  OpenDroppedFiles(paths);
+}
+
 void TMainForm::OpenDroppedFiles(const QStringList& paths) {
   QStringList ordered = paths;
   std::stable_sort(ordered.begin(), ordered.end(),

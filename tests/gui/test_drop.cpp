@@ -55,6 +55,7 @@ class TestDrop : public QObject {
   void eachKindAsItsCommand_data();
   void eachKindAsItsCommand();
   void archiveFirst();
+  void filesGivenAtStart();
 
  private:
   QTemporaryDir samples;
@@ -105,6 +106,22 @@ void TestDrop::archiveFirst() {
   QCOMPARE(f.prompts.messages.size(), 1);
   QVERIFY(f.prompts.messages[0].contains("notes.txt"));
   QVERIFY(f.prompts.errors.isEmpty());
+}
+
+// Names on the command line, relative to the current folder, open as the
+// same files dropped together; a missing one gives its usual error and the
+// rest still open.
+void TestDrop::filesGivenAtStart() {
+  GuiFixture byStart, byDrop;
+  const QString before = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(samples.path()));
+  byStart.form.OpenFilesGivenAtStart({"demo.tm2", "gone.bml", "demo.bml", "demo.txd"});
+  QVERIFY(QDir::setCurrent(before));
+  Drop(byDrop.form, {samples.filePath("demo.tm2"), samples.filePath("gone.bml"), samples.filePath("demo.bml"),
+                     samples.filePath("demo.txd")});
+  QCOMPARE(byStart.prompts.errors.size() + byStart.prompts.messages.size(), 1);
+  QVERIFY(byStart.form.Bookmarks().Count() > 0);
+  QCOMPARE(Take(byStart), Take(byDrop));
 }
 
 QTEST_MAIN(TestDrop)
