@@ -213,8 +213,11 @@ class TMainForm : public QMainWindow {
   // Returns what the import changed in the archive.
   ArchiveChange::Difference RecordImport(const QString& text, const std::vector<ArchiveRange>& ranges,
                                          const ViewState& view, const std::function<void()>& import);
-  // "Imported tower.bmp: 800 bytes changed (h9542 to hA3BD)".
-  static QString ImportNote(const QString& file, const ArchiveChange::Difference& changed);
+  // "Imported tower.bmp: 800 bytes changed (h9542 to hA3BD)", and how many
+  // of the picture's colours took the nearest entry when any did.
+  static QString ImportNote(const QString& file, const ArchiveChange::Difference& changed,
+                            std::size_t nearestColours = 0);
+  static QString ChangeNote(const QString& file, const ArchiveChange::Difference& changed);
   ListStep::List CurrentList() const;
   void ApplyArchiveStep(const ArchiveChange& change, bool undo, const ArchiveStep::State& state,
                         bool paletteChanged);

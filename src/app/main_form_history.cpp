@@ -75,7 +75,16 @@ ArchiveChange::Difference TMainForm::RecordImport(const QString& text, const std
   return changed;
 }
 
-QString TMainForm::ImportNote(const QString& file, const ArchiveChange::Difference& changed) {
+QString TMainForm::ImportNote(const QString& file, const ArchiveChange::Difference& changed,
+                              std::size_t nearestColours) {
+  QString note = ChangeNote(file, changed);
+  if (nearestColours == 1) note += "; 1 colour was not in the palette and took the nearest entry";
+  if (nearestColours > 1)
+    note += QString("; %1 colours were not in the palette and took the nearest entry").arg(nearestColours);
+  return note;
+}
+
+QString TMainForm::ChangeNote(const QString& file, const ArchiveChange::Difference& changed) {
   if (changed.bytes == 0) return QString("Imported %1: no byte changed").arg(file);
   const QString range = changed.first == changed.last
                             ? QString::fromStdString(FormatHexOffset(std::int32_t(changed.first)))

@@ -37,11 +37,12 @@ void TMainForm::OpenBmpButtonClick() {
 
 void TMainForm::ImportChosenBmp() {
   const ViewState view = state_.View;
+  std::size_t nearest = 0;
   const auto changed = RecordImport("Open BMP", PictureImportRanges(view), view, [&] {
-    ImportBmpFile(LocalPath(OpenBmpDialog.fileName), view, state_.Surface, state_.Buffer);
+    nearest = ImportBmpFile(LocalPath(OpenBmpDialog.fileName), view, state_.Surface, state_.Buffer);
   });
   RenderView();
-  status_->ShowNote(ImportNote(QFileInfo(OpenBmpDialog.fileName).fileName(), changed));
+  status_->ShowNote(ImportNote(QFileInfo(OpenBmpDialog.fileName).fileName(), changed, nearest));
 }
 
 void TMainForm::OpenTM2ActionExecute() {
@@ -89,11 +90,12 @@ void TMainForm::ImportPng() {
 
 void TMainForm::ImportChosenPng() {
   const ViewState view = state_.View;
+  std::size_t nearest = 0;
   const auto changed = RecordImport("Import PNG", PictureImportRanges(view), view, [&] {
-    ImportPngFile(LocalPath(ImportPngDialog.fileName), view, state_.Surface, state_.Buffer);
+    nearest = ImportPngFile(LocalPath(ImportPngDialog.fileName), view, state_.Surface, state_.Buffer);
   });
   RenderView();
-  status_->ShowNote(ImportNote(QFileInfo(ImportPngDialog.fileName).fileName(), changed));
+  status_->ShowNote(ImportNote(QFileInfo(ImportPngDialog.fileName).fileName(), changed, nearest));
 }
 
 void TMainForm::ExportTm2() {

@@ -128,7 +128,53 @@ void DrawOverTexture(const TrueColourPicture& picture, const ViewState& view, co
   }
 }
 
+// One bit for each of the 2^24 colours.
+class ColourSet {
+ public:
+  ColourSet() : bits_(std::size_t{1} << 18) {}
+  // Whether the colour was new.
+  bool Insert(std::uint32_t rgb) {
+    std::uint64_t& word = bits_[(rgb & 0xFFFFFFu) >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (rgb & 63);
+    const bool fresh = (word & bit) == 0;
+    word |= bit;
+    return fresh;
+  }
+  bool Has(std::uint32_t rgb) const { return (bits_[(rgb & 0xFFFFFFu) >> 6] >> (rgb & 63)) & 1; }
+
+ private:
+  std::vector<std::uint64_t> bits_;
+};
+
 }  // namespace
+
+std::size_t ColoursNotInPalette(const Picture& picture, const ViewState& view, const TDIB& surface) {
+  if (surface.IsEmpty()) return 0;
+  const auto colours = EntryColours(surface.AppliedTable());
+  ColourSet table;
+  for (std::int32_t i = 0; i < EntriesInPlay(view, surface); ++i) table.Insert(colours[i]);
+  ColourSet seen;
+  std::size_t missing = 0;
+  auto count = [&](std::uint32_t rgb) {
+    if (seen.Insert(rgb) && !table.Has(rgb)) ++missing;
+  };
+  if (const IndexedPicture* indexed = picture.Indexed()) {
+    std::array<bool, kPaletteEntries> used{};
+    for (std::int32_t y = 0; y < indexed->Height(); ++y) {
+      const std::uint8_t* row = indexed->Row(y);
+      for (std::int32_t x = 0; x < indexed->Width(); ++x) used[row[x]] = true;
+    }
+    for (int j = 0; j < kPaletteEntries; ++j)
+      if (used[j]) count(indexed->Colours()[j]);
+  } else {
+    const TrueColourPicture& pixels = *picture.TrueColour();
+    for (std::int32_t y = 0; y < pixels.Height(); ++y) {
+      const std::uint32_t* row = pixels.Row(y);
+      for (std::int32_t x = 0; x < pixels.Width(); ++x) count(row[x]);
+    }
+  }
+  return missing;
+}
 
 void ImportPicture(const TrueColourPicture& picture, const ViewState& view, const TDIB& surface,
                    TextureBuffer& buffer, IndexRule rule) {

@@ -44,4 +44,9 @@ void ImportPicture(const IndexedPicture& picture, const ViewState& view, const T
 void ImportPicture(const Picture& picture, const ViewState& view, const TDIB& surface, TextureBuffer& buffer,
                    IndexRule rule = IndexRule::kKeepIndices);
 
+// How many distinct colours of the picture no entry in play for this view
+// holds exactly, so that ImportPicture gave them the nearest entry. Counted
+// over the whole picture: a colour that scaling leaves out counts too.
+std::size_t ColoursNotInPalette(const Picture& picture, const ViewState& view, const TDIB& surface);
+
 }  // namespace rastik

@@ -19,14 +19,24 @@ bool StartsWith(std::span<const std::uint8_t> file, const char* magic) {
 
 }  // namespace
 
-void ImportBmpFile(const std::string& path, const ViewState& view, const TDIB& surface,
-                   TextureBuffer& buffer) {
-  ImportPicture(ReadBmpFile(path), view, surface, buffer);
+namespace {
+
+std::size_t ImportCounting(const Picture& picture, const ViewState& view, const TDIB& surface,
+                           TextureBuffer& buffer) {
+  ImportPicture(picture, view, surface, buffer);
+  return ColoursNotInPalette(picture, view, surface);
 }
 
-void ImportPngFile(const std::string& path, const ViewState& view, const TDIB& surface,
-                   TextureBuffer& buffer) {
-  ImportPicture(ReadPngFile(path), view, surface, buffer);
+}  // namespace
+
+std::size_t ImportBmpFile(const std::string& path, const ViewState& view, const TDIB& surface,
+                          TextureBuffer& buffer) {
+  return ImportCounting(ReadBmpFile(path), view, surface, buffer);
+}
+
+std::size_t ImportPngFile(const std::string& path, const ViewState& view, const TDIB& surface,
+                          TextureBuffer& buffer) {
+  return ImportCounting(ReadPngFile(path), view, surface, buffer);
 }
 
 std::optional<PictureKind> PictureKindOf(std::span<const std::uint8_t> file) {

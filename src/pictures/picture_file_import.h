@@ -17,14 +17,15 @@ inline constexpr const char* kUnknownPictureFormat = "Unknown picture format.";
 
 // Open BMP: the picture file at `path`, read through the BMP reader, put
 // over the texture the view points at (ImportPicture). A file that cannot be
-// read throws its error and changes nothing.
-void ImportBmpFile(const std::string& path, const ViewState& view, const TDIB& surface,
-                   TextureBuffer& buffer);
+// read throws its error and changes nothing. Returns how many of its colours
+// took the nearest entry (ColoursNotInPalette).
+std::size_t ImportBmpFile(const std::string& path, const ViewState& view, const TDIB& surface,
+                          TextureBuffer& buffer);
 
 // Import PNG: the same for a PNG file (ReadPngFile). A palette PNG keeps its
 // indices where their colours are the surface's.
-void ImportPngFile(const std::string& path, const ViewState& view, const TDIB& surface,
-                   TextureBuffer& buffer);
+std::size_t ImportPngFile(const std::string& path, const ViewState& view, const TDIB& surface,
+                          TextureBuffer& buffer);
 
 enum class PictureKind { kBmp, kPng, kTim2 };
 

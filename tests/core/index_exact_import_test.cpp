@@ -190,5 +190,33 @@ TEST(NearestColourImport, EveryPixelTakesTheNearestEntry) {
   }
 }
 
+// Colours counted once each, whichever kind of picture holds them; an
+// index the picture never uses does not count, and at 4 bits entries from 16
+// up are not in play.
+TEST(ColoursNotInPalette, CountsDistinctColoursNoEntryInPlayHolds) {
+  Palette palette = GreyRamp();
+  SetEntry(palette, 200, 0x123456, 0);  // held only above 15
+  for (const std::int32_t bpp : {4, 8}) {
+    const ViewState view{0, 4, 2, bpp};
+    const TDIB surface = ViewSurface(view, palette);
+    const std::size_t strange = bpp == 4 ? 3 : 2;  // 0x123456 is held at 8 bits only
+
+    TrueColourPicture trueColour(4, 2);
+    const std::uint32_t colours[8] = {0x000000, 0x123456, 0xABCDEF, 0xABCDEF, 0x010203, 0x010203, 0x000000, 0x010203};
+    for (int i = 0; i < 8; ++i) trueColour.SetPixel(i % 4, i / 4, colours[i]);
+    EXPECT_EQ(ColoursNotInPalette(Picture(trueColour), view, surface), strange) << bpp;
+
+    IndexedPicture indexed(4, 2);
+    indexed.Colours()[0] = 0x000000;
+    indexed.Colours()[1] = 0x123456;
+    indexed.Colours()[2] = 0xABCDEF;
+    indexed.Colours()[3] = 0x010203;
+    indexed.Colours()[4] = 0x010203;  // the same colour twice counts once
+    indexed.Colours()[9] = 0x777777;  // not used
+    for (int i = 0; i < 8; ++i) indexed.SetIndex(i % 4, i / 4, static_cast<std::uint8_t>(i % 5));
+    EXPECT_EQ(ColoursNotInPalette(Picture(indexed), view, surface), strange) << bpp;
+  }
+}
+
 }  // namespace
 }  // namespace rastik
