@@ -3,12 +3,15 @@
 // saves what it draws.
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <deque>
 
 #include "app/app_state.h"
+#include "app/finder_window.h"
 #include "app/application.h"
 #include "app/main_form.h"
 #include "app/main_window_factory.h"
@@ -79,6 +82,27 @@ int main(int argc, char** argv) {
   prompts.files = {sample("demo.tm2")};
   run("OpenTM2Action");
   ok &= Save(form, out + "/demo-banner-tm2.png");
+
+  // The Image menu as it drops down.
+  auto* imageMenu = form.findChild<QMenu*>("ImageMenu");
+  imageMenu->popup(form.mapToGlobal(QPoint(0, 0)));
+  ok &= Save(*imageMenu, out + "/image-menu.png");
+  imageMenu->hide();
+
+  // The tower larger than it fits, then the palettes found for it.
+  form.Bookmarks().Select(form.Bookmarks().Entry(demo::kTowerIndex));
+  run("ZoomInAction");
+  ok &= Save(form, out + "/demo-tower-zoom.png");
+  run("ZoomFitAction");
+  run("FindPalettesAction");
+  FinderWindow* finder = form.PaletteFinder();
+  if (finder->Running()) {
+    QEventLoop wait;
+    QObject::connect(finder, &FinderWindow::Finished, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+  ok &= Save(*finder, out + "/find-palettes.png");
+  finder->close();
 
   TGotoDialog& options = *windows.gotoDialog;
   QTimer::singleShot(0, [&] {

@@ -3,26 +3,49 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <algorithm>
 
 #include "dialogs/hex_unit.h"
 
 namespace rastik {
+namespace {
+
+// A one-line label that ends a text too long for it with "…" instead of
+// cutting it off mid-letter; its tooltip holds the whole text.
+class ElidingLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect room = contentsRect();
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+  }
+};
+
+}  // namespace
 
 StatusArea::StatusArea(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 0, 2, 0);
   layout->setSpacing(8);
-  where_ = new QLabel(this);
+  where_ = new ElidingLabel(this);
   where_->setObjectName("StatusWhere");
-  what_ = new QLabel(this);
+  what_ = new ElidingLabel(this);
   what_->setObjectName("StatusWhat");
   for (QLabel* label : {where_, what_}) {
     label->setTextFormat(Qt::PlainText);
-    label->setMinimumWidth(0);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(1);
   }
-  layout->addWidget(where_, 5);
-  layout->addWidget(what_, 6);
+  // Where the view is takes the room it needs, up to three fifths; the note
+  // the rest.
+  where_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  what_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  layout->addWidget(where_, 0);
+  layout->addWidget(what_, 1);
   Refresh();
 }
 
@@ -71,11 +94,17 @@ QString StatusArea::Where() const {
 
 QString StatusArea::Shown() const { return hover_.isEmpty() ? note_ : hover_; }
 
-// Long texts are cut to the room there is; the tooltip holds them whole.
+void StatusArea::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Refresh();
+}
+
+// Long texts end in "…" where the room ends; the tooltip holds them whole.
 void StatusArea::Refresh() {
   const QString where = Where();
   const QString shown = Shown();
   where_->setText(where);
+  where_->setMaximumWidth(std::max(1, width() * 3 / 5));
   where_->setToolTip(where);
   what_->setText(shown);
   what_->setToolTip(shown);

@@ -33,6 +33,9 @@ class StatusArea : public QWidget {
   QString Note() const { return note_; }
   QString Shown() const;  // the second part as it reads now
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void Refresh();
 
