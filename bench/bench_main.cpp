@@ -152,9 +152,33 @@ std::vector<Ratio> Ratios() {
   return ratios;
 }
 
+// Figures that must keep pace with the screen rather than with another
+// benchmark: how many a second, at the fastest repetition.
+struct Rate {
+  std::string what;
+  std::string benchmark;
+  double atLeast;
+};
+
+const Rate kRates[] = {
+    // One step of the View menu within a 60 Hz frame.
+    {"view steps per second, 512x512 8-bit, decode and paint", "BM_ViewStep512EightBit", 60},
+};
+
 void PrintSummary(const FastestRunReporter& reporter) {
   std::printf("\nSummary (fastest repetition of each benchmark)\n");
   int failed = 0;
+  for (const Rate& r : kRates) {
+    const double nanoseconds = reporter.Fastest(r.benchmark);
+    if (nanoseconds <= 0) {
+      std::printf("  %-58s  not run\n", r.what.c_str());
+      continue;
+    }
+    const double perSecond = 1e9 / nanoseconds;
+    const bool pass = perSecond >= r.atLeast;
+    failed += !pass;
+    std::printf("  %-58s %9.1f  >= %-6g %s\n", r.what.c_str(), perSecond, r.atLeast, pass ? "PASS" : "FAIL");
+  }
   for (const Ratio& r : Ratios()) {
     const double top = reporter.Fastest(r.numerator);
     const double bottom = reporter.Fastest(r.denominator);
