@@ -167,12 +167,12 @@ struct StepDone {
 
 // One step: a byte picks what the user does, the next bytes what they
 // answer.
-StepDone Step(fuzz::FuzzInput& in, TMainForm& form, ScriptedPrompts& prompts) {
+StepDone Step(fuzz::FuzzInput& in, TMainForm& form, const AppState& state, ScriptedPrompts& prompts) {
   BookmarkListModel& list = form.Bookmarks();
   BookmarkTree* tree = form.Tree();
   const std::uint8_t what = in.TakeByte();
   const int kind = what % kKinds;
-  if (kind < 17) {
+  if (kind < static_cast<int>(kActions.size())) {
     // Answers for whatever the action asks; unused ones are dropped after.
     const std::uint8_t file = in.TakeByte();
     if (file % 8 == kCancelFile)
@@ -190,6 +190,14 @@ StepDone Step(fuzz::FuzzInput& in, TMainForm& form, ScriptedPrompts& prompts) {
                    Number(b), Number(c))
               .arg(d % 2 ? 4 : 8)
               .arg(d % 16 == 15 ? " (Cancel)" : "", d % 16 == 14 ? "Cancel" : Number(a)));
+    // The View menu halves and doubles sizes the program holds but Go to
+    // refused (65536 x 65536): from there it reaches surfaces of gigabytes,
+    // which the program takes, but which pass the fuzzer's memory limit.
+    const bool viewStep = kind >= IndexOf(kActions, "OffsetOnAction") && kind <= IndexOf(kActions, "ZoomFitAction");
+    if (viewStep && std::int64_t{state.View.width} * state.View.height > (std::int64_t{1} << 24)) {
+      Trace("  skipped: the view is too large to step");
+      return {0, true};
+    }
     form.Action(kActions[kind])->trigger();
     return {1, form.isVisible()};
   }
@@ -267,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t step = 0; step < kMaxSteps && !in.Rest().empty(); ++step) {
       const qsizetype boxes = prompts.errors.size() + prompts.messages.size();
       const qsizetype errors = prompts.errors.size(), messages = prompts.messages.size();
-      const StepDone done = Step(in, form, prompts);
+      const StepDone done = Step(in, form, state, prompts);
       QCoreApplication::processEvents();
       for (qsizetype i = errors; i < prompts.errors.size(); ++i) Trace("    error box: " + prompts.errors[i]);
       for (qsizetype i = messages; i < prompts.messages.size(); ++i) Trace("    message: " + prompts.messages[i]);

@@ -7,22 +7,30 @@
 // The byte form of the main window fuzzer's input, shared with the seed
 // writer. An input is a sequence of steps; a step is one byte for what the
 // user does, then the bytes of its answers:
-//   an action (kind 0 to 16)   file, a, b, c, d
+//   an action (kind 0 to kActions.size() - 1)   file, a, b, c, d
 //     file: the file a file dialog chooses (kFiles[file % size]), or Cancel
 //           when file % 8 == 7;
 //     a, b, c: Go to's offset, width and height (kNumbers), a is also the
 //           Get palette text; d: odd for 4 bpp, d % 16 == 15 cancels Go to,
 //           d % 16 == 14 cancels Get palette;
-//   a list event (kinds 17 to 23)   row, and for a rename the text (kNumbers).
+//   a list event (the kinds after them)   row, and for a rename the text
+//     (kNumbers).
 namespace rastik::fuzz::script {
 
-inline constexpr std::array<const char*, 17> kActions = {
-    "AddAction",    "UpdateAction",  "OpenAction",    "SaveAction",     "MoveUpAction", "MoveDownAction",
-    "RemoveAction", "ClearAction",   "OpenBMP",       "SaveBMP",        "GotoAction",   "GetPalette",
-    "OpenTXDAction", "SaveTXDAction", "OpenActAction", "FileExitAction", "OpenTM2Action"};
+// The File and Edit menus' actions, then those of History, View and Image
+// (the Find windows work in the background and are left to their own tests).
+inline constexpr std::array<const char*, 37> kActions = {
+    "AddAction",       "UpdateAction",      "OpenAction",         "SaveAction",        "MoveUpAction",
+    "MoveDownAction",  "RemoveAction",      "ClearAction",        "OpenBMP",           "SaveBMP",
+    "GotoAction",      "GetPalette",        "OpenTXDAction",      "SaveTXDAction",     "OpenActAction",
+    "FileExitAction",  "OpenTM2Action",     "UndoAction",         "RedoAction",        "OffsetOnAction",
+    "OffsetBackAction", "RowOnAction",      "TextureOnAction",    "PageOnAction",      "WidthMoreAction",
+    "WidthDoubleAction", "WidthHalveAction", "HeightDoubleAction", "HeightHalveAction", "DepthAction",
+    "PaletteOnAction", "PaletteBackAction", "ZoomInAction",       "ZoomFitAction",     "ExportPngAction",
+    "ImportPngAction", "ExportTm2Action"};
 
 enum ListEvent : std::uint8_t {
-  kClick = 17,
+  kClick = kActions.size(),
   kDoubleClick,
   kRightClick,
   kRename,      // an accepted in-place edit
@@ -45,11 +53,12 @@ inline constexpr std::array<const char*, 32> kNumbers = {
 
 // Names in the fuzzer's folder: made at start, missing, a folder, or written
 // by the saves (removed before each input).
-inline constexpr std::array<const char*, 26> kFiles = {
+inline constexpr std::array<const char*, 28> kFiles = {
     "demo.txd",  "empty.txd",   "short.txd",   "missing.txd", ".",          "demo.bml",  "huge.bml",
     "odd.bml",   "cut.bml",     "magic.bml",   "empty.bml",   "demo.act",   "short.act", "indexed.bmp",
     "rgb.bmp",   "mono.bmp",    "cut.bmp",     "junk.bmp",    "demo.tm2",   "eight.tm2", "cut.tm2",
-    "version.tm2", "out/out.txd", "out/out.bmp", "out/out.bml", "no/such/folder/x.txd"};
+    "version.tm2", "out/out.txd", "out/out.bmp", "out/out.bml", "no/such/folder/x.txd", "out/out.png",
+    "out/out.tm2"};
 
 inline constexpr std::uint8_t kCancelFile = 7;
 

@@ -7,6 +7,8 @@
 #include <QImageWriter>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -159,6 +161,10 @@ namespace steps {
 using namespace fuzz::script;
 Bytes Action(std::string_view action, std::string_view file = "", std::string_view offset = "0",
              std::string_view width = "16", std::string_view height = "4", int bpp = 8) {
+  if (IndexOf(kActions, action) == 0xFF) {
+    std::fprintf(stderr, "no action named %.*s\n", int(action.size()), action.data());
+    std::abort();
+  }
   return {IndexOf(kActions, action), file.empty() ? kCancelFile : FileByte(file), IndexOf(kNumbers, offset),
           IndexOf(kNumbers, width), IndexOf(kNumbers, height), static_cast<std::uint8_t>(bpp == 4)};
 }
@@ -276,7 +282,16 @@ int main(int argc, char** argv) {
            // Lists that are broken or hold what the view cannot show.
            Join({Action("OpenAction", "huge.bml"), List(kKey, 0), Action("OpenAction", "odd.bml"),
                  List(kKey, 2), Bytes{kRename, 0, 29}, Action("MoveDownAction"), Action("OpenAction", "cut.bml"),
-                 Action("OpenActAction", "short.act"), Action("OpenTM2Action", "cut.tm2")})});
+                 Action("OpenActAction", "short.act"), Action("OpenTM2Action", "cut.tm2")}),
+           // The later menus: round trips through PNG and TIM2, steps of the
+           // view, and the history back and forth over them.
+           Join({Action("OpenTXDAction", "demo.txd"), Action("OpenAction", "demo.bml"), List(kClick, 1),
+                 Action("ExportPngAction", "out/out.png"), Action("OffsetOnAction"),
+                 Action("ImportPngAction", "out/out.png"), Action("UndoAction"), Action("RedoAction"),
+                 Action("DepthAction"), Action("PaletteOnAction"), Action("ZoomInAction"),
+                 Action("ExportTm2Action", "out/out.tm2"), Action("OpenTM2Action", "out/out.tm2"),
+                 Action("WidthDoubleAction"), Action("RemoveAction"), Action("UndoAction"), Action("UndoAction"),
+                 Action("UndoAction")})});
   }
 
   return failures == 0 ? 0 : 1;
