@@ -124,9 +124,9 @@ const Ratio kRatios[] = {
     {"palette finder 4-bit / memchr, 64 MiB archive", "BM_PaletteFinder/4", "BM_MemchrArchive", Bound::kAtMost,
      4.0},
     {"TIM2 finder / memmem for \"TIM2\", 64 MiB archive", "BM_Tim2Finder", "BM_MemmemTim2", Bound::kAtMost, 2.0},
-    {"index-exact import of 512x512 8-bit indexed / encode 512x512", "BM_ImportIndexed512/0", "BM_Encode/512/8",
+    {"index-exact import of 512x512 8-bit indexed / encode 512x512", "BM_ImportIndexed512/0", "BM_Encode/512/512/8",
      Bound::kAtMost, 3.0},
-    {"the same with another palette / encode 512x512", "BM_ImportIndexed512/1", "BM_Encode/512/8", Bound::kNone, 0},
+    {"the same with another palette / encode 512x512", "BM_ImportIndexed512/1", "BM_Encode/512/512/8", Bound::kNone, 0},
     {"PNG export 512x512 8-bit / Qt's PNG write of the same QImage", "BM_PngExport512", "BM_QtPngWrite512",
      Bound::kAtMost, 1.2},
     {"export of 1,000 bookmarks as PNG files / Qt's PNG write of them", "BM_ExportList1000Png",
@@ -160,18 +160,26 @@ struct Rate {
   double atLeast;
 };
 
-const Rate kRates[] = {
+const std::vector<Rate> kRates = {
+#ifdef RASTIK_BENCH_WINDOW
     // One step of the View menu within a 60 Hz frame.
     {"view steps per second, 512x512 8-bit, decode and paint", "BM_ViewStep512EightBit", 60},
+#endif
 };
 
-void PrintSummary(const FastestRunReporter& reporter) {
+// A figure is missing when its benchmarks were filtered out, or, in a run
+// of all of them, when a name here is wrong: that counts as a miss.
+void PrintSummary(const FastestRunReporter& reporter, bool everyBenchmarkRan) {
   std::printf("\nSummary (fastest repetition of each benchmark)\n");
   int failed = 0;
+  auto missing = [&](const std::string& what) {
+    std::printf("  %-58s  %s\n", what.c_str(), everyBenchmarkRan ? "no such benchmark FAIL" : "not run");
+    failed += everyBenchmarkRan;
+  };
   for (const Rate& r : kRates) {
     const double nanoseconds = reporter.Fastest(r.benchmark);
     if (nanoseconds <= 0) {
-      std::printf("  %-58s  not run\n", r.what.c_str());
+      missing(r.what);
       continue;
     }
     const double perSecond = 1e9 / nanoseconds;
@@ -183,7 +191,7 @@ void PrintSummary(const FastestRunReporter& reporter) {
     const double top = reporter.Fastest(r.numerator);
     const double bottom = reporter.Fastest(r.denominator);
     if (top <= 0 || bottom <= 0) {
-      std::printf("  %-58s  not run\n", r.what.c_str());
+      missing(r.what);
       continue;
     }
     const double ratio = top / bottom;
@@ -225,6 +233,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   reporter.PrintFastest();
-  PrintSummary(reporter);
+  PrintSummary(reporter, !HasFlag(argc, argv, "--benchmark_filter"));
   return 0;
 }
