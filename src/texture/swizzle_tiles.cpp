@@ -96,35 +96,44 @@ bool TilesServe(std::int32_t w, std::int32_t h) {
 }
 
 // The pairs whose pieces lie inside the bytes read straight from them; the
-// rest read a copy with zeros past what the texture holds. Picture rows that
-// a pair's walk rows send past the picture go to the spare row. At a height
-// of 4n + 2 the walk reaches picture row h - 1 from no position.
+// pairs that reach past them read a copy with zeros past what the texture
+// holds, and the pairs that start past them read zeros alone, one pair's
+// worth, so that a view far past a small archive costs no copy of its size.
+// Picture rows that a pair's walk rows send past the picture go to the spare
+// row. At a height of 4n + 2 the walk reaches picture row h - 1 from no
+// position.
 void DecodeTiles(const std::uint8_t* bytes, std::int64_t present, bool fourBit, std::int32_t w, std::int32_t h,
                  std::uint8_t* top, std::ptrdiff_t stride) {
   const TileKernels& k = KernelsFor(g_path);
   const DecodeKernel decode = fourBit ? k.decode4 : k.decode8;
   const TileCut cut = CutOf(w, h);
   const int perByte = fourBit ? 1 : 0;  // entries to bytes: a shift
+  const std::int64_t pairEntries = 2 * std::int64_t{w};
   const std::int32_t inside = PairsInside(cut, present << perByte, w);
-  const std::int64_t first = 2 * std::int64_t{inside} * w;
-  std::vector<std::uint8_t> padded, spare;
-  if (inside < cut.pairs) {
-    const std::int64_t end = 2 * std::int64_t{cut.pairs - 1} * w + cut.Reach();
+  const auto zerosFrom = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      ((present << perByte) + pairEntries - 1) / pairEntries, inside, cut.pairs));
+  const std::int64_t first = inside * pairEntries;
+  std::vector<std::uint8_t> padded, zeros, spare;
+  if (inside < zerosFrom) {
+    const std::int64_t end = (zerosFrom - 1) * pairEntries + cut.Reach();
     padded.assign(static_cast<std::size_t>((end - first) >> perByte), 0);
     const std::int64_t from = first >> perByte;
     const std::int64_t to = std::min(present, end >> perByte);
     if (to > from) std::copy(bytes + from, bytes + to, padded.begin());
   }
+  if (zerosFrom < cut.pairs) zeros.assign(static_cast<std::size_t>(cut.Reach() >> perByte) + 1, 0);
   if (h % 4 != 0) spare.assign(16 * (static_cast<std::size_t>(cut.pieces) + 1), 0);
 
   Tiles<std::uint8_t> t{cut.pieces, cut.edge, 0, inside, std::ptrdiff_t{w} << (1 - perByte),
                         top,        stride,   h, spare.data()};
   if (inside > 0) decode(bytes, t);
-  if (inside < cut.pairs) {
+  if (inside < zerosFrom) {
     t.firstPair = inside;
-    t.pairs = cut.pairs - inside;
+    t.pairs = zerosFrom - inside;
     decode(padded.data(), t);
   }
+  t.pairs = 1;
+  for (t.firstPair = zerosFrom; t.firstPair < cut.pairs; ++t.firstPair) decode(zeros.data(), t);
   if (h % 4 == 2) std::fill_n(top + (h - 1) * stride, w, 0);
 }
 
