@@ -125,7 +125,7 @@ Options:
 struct Command {
   std::string_view name;
   std::string_view help;
-  std::vector<OptionSpec> options;
+  std::vector<KnownOption> options;
   std::vector<std::string_view> arguments;
   std::size_t required;  // of the arguments, the first ones
   int (*run)(const ParsedArgs&, const Output&);
@@ -169,7 +169,7 @@ int UnknownCommand(std::ostream& err, std::string_view name) {
 }
 
 int RunCommand(const Command& command, std::span<const std::string> words, const Output& output) {
-  std::vector<OptionSpec> options = command.options;
+  std::vector<KnownOption> options = command.options;
   options.push_back({"help", 'h', false});
   const ParsedArgs args = ParseArgs(words, options);
   if (args.Has("help")) {

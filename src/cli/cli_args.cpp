@@ -7,21 +7,21 @@
 namespace rastik::cli {
 namespace {
 
-const OptionSpec* FindLong(std::span<const OptionSpec> specs, std::string_view name) {
-  const auto it = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
-  return it == specs.end() ? nullptr : &*it;
+const KnownOption* FindLong(std::span<const KnownOption> known, std::string_view name) {
+  const auto it = std::find_if(known.begin(), known.end(), [&](const KnownOption& s) { return s.name == name; });
+  return it == known.end() ? nullptr : &*it;
 }
 
-const OptionSpec* FindShort(std::span<const OptionSpec> specs, char name) {
-  const auto it = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.shortName == name; });
-  return it == specs.end() ? nullptr : &*it;
+const KnownOption* FindShort(std::span<const KnownOption> known, char name) {
+  const auto it = std::find_if(known.begin(), known.end(), [&](const KnownOption& s) { return s.shortName == name; });
+  return it == known.end() ? nullptr : &*it;
 }
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 }  // namespace
 
-ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const OptionSpec> specs) {
+ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const KnownOption> known) {
   ParsedArgs parsed;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -35,30 +35,30 @@ ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const OptionS
       continue;
     }
 
-    const OptionSpec* spec = nullptr;
+    const KnownOption* option = nullptr;
     std::string written;               // the option as the user wrote it, for messages
     std::optional<std::string> value;  // given in the same word
     if (word.starts_with("--")) {
       const std::size_t equals = word.find('=');
       written = word.substr(0, equals);
-      spec = FindLong(specs, std::string_view(written).substr(2));
+      option = FindLong(known, std::string_view(written).substr(2));
       if (equals != std::string::npos) value = word.substr(equals + 1);
     } else {
       written = word.substr(0, 2);
-      spec = FindShort(specs, word[1]);
+      option = FindShort(known, word[1]);
       if (word.size() > 2) value = word.substr(2);
     }
-    if (!spec) throw UsageError("unknown option " + Quoted(written));
-    if (!spec->takesValue) {
+    if (!option) throw UsageError("unknown option " + Quoted(written));
+    if (!option->takesValue) {
       if (value) throw UsageError("option " + Quoted(written) + " takes no value");
-      parsed.options[std::string(spec->name)] = "";
+      parsed.options[std::string(option->name)] = "";
       continue;
     }
     if (!value) {
       if (i + 1 == words.size()) throw UsageError("option " + Quoted(written) + " needs a value");
       value = words[++i];
     }
-    parsed.options[std::string(spec->name)] = *value;
+    parsed.options[std::string(option->name)] = *value;
   }
   return parsed;
 }

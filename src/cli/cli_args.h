@@ -12,7 +12,7 @@
 namespace rastik::cli {
 
 // An option a command takes: --name, or -s where it has a short name.
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;
   char shortName = 0;
   bool takesValue = false;
@@ -42,7 +42,7 @@ class UsageError : public std::runtime_error {
 // is a word like any other. An option given twice keeps its last value.
 // Throws UsageError for an unknown option, a value given to a flag, or a
 // missing value.
-ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const OptionSpec> specs);
+ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const KnownOption> known);
 
 // Numbers as the Go to dialog reads them: decimal, or hexadecimal after an
 // h. A signed one may have a minus sign, as an offset in the dialog may.
