@@ -157,26 +157,4 @@ constexpr PermuteOrders MakePermuteOrders() {
 
 inline constexpr PermuteOrders kPermute = MakePermuteOrders();
 
-// The odd walk row shows, in each column, the other nibble of the byte the
-// even row shows four columns away (the other half of the same 8 bytes).
-// So at 4 bits one byte shuffle serves both rows, and AVX-512's bit-field
-// gather within 8-byte lanes brings each byte's partner nibble into place.
-// Bit offsets within each 8-byte lane: byte j takes the 8 bits that put the
-// high nibble of byte j ^ 4 low (decode), or its low nibble high (encode).
-struct NibbleFields {
-  std::array<std::uint8_t, 64> highToLow, lowToHigh;
-};
-
-constexpr NibbleFields MakeNibbleFields() {
-  NibbleFields f{};
-  for (int i = 0; i < 64; ++i) {
-    const int partner = (i % 8) ^ 4;
-    f.highToLow[i] = static_cast<std::uint8_t>((8 * partner + 4) % 64);
-    f.lowToHigh[i] = static_cast<std::uint8_t>((8 * partner + 60) % 64);
-  }
-  return f;
-}
-
-inline constexpr NibbleFields kNibbleFields = MakeNibbleFields();
-
 }  // namespace rastik::swizzle

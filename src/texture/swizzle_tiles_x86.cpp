@@ -205,9 +205,12 @@ RASTIK_AVX512_KERNEL void Decode8Avx512(const std::uint8_t* bytes, Tiles<std::ui
   });
 }
 
+// At 4 bits the odd walk row shows, in each column, the other nibble of the
+// byte the even row shows four columns away: the other half of the same 8
+// bytes. So one byte shuffle serves both rows, and rotating each 8-byte lane
+// by 36 bits moves each byte's partner nibble into place.
 RASTIK_AVX512_KERNEL void Decode4Avx512(const std::uint8_t* bytes, Tiles<std::uint8_t> t) {
   const __m512i nibble = _mm512_set1_epi8(0x0F);
-  const __m512i highToLow = Load64(kNibbleFields.highToLow.data());
   ForEachPiece<16, 4, 1>(bytes, t, [&](bool swapped) RASTIK_AVX512 {
     const __m512i even = Load64(kQuadrupled.even[swapped].data());
     const __m512i odd = Load64(kQuadrupled.odd[swapped].data());
@@ -215,7 +218,8 @@ RASTIK_AVX512_KERNEL void Decode4Avx512(const std::uint8_t* bytes, Tiles<std::ui
       if constexpr (pieces == 4) {
         const __m512i shown = _mm512_shuffle_epi8(Load64(in), even);
         Store64(evenRow, _mm512_and_si512(shown, nibble));
-        Store64(oddRow, _mm512_and_si512(_mm512_multishift_epi64_epi8(highToLow, shown), nibble));
+        // The high nibble of byte j ^ 4 goes low in byte j.
+        Store64(oddRow, _mm512_and_si512(_mm512_ror_epi64(shown, 36), nibble));
       } else {
         Decode4Piece(in, _mm512_castsi512_si128(even), _mm512_castsi512_si128(odd), evenRow, oddRow);
       }
@@ -240,14 +244,15 @@ RASTIK_AVX512_KERNEL void Encode8Avx512(Tiles<const std::uint8_t> t, std::uint8_
 
 RASTIK_AVX512_KERNEL void Encode4Avx512(Tiles<const std::uint8_t> t, std::uint8_t* bytes) {
   const __m512i highNibble = _mm512_set1_epi8(static_cast<char>(0xF0));
-  const __m512i lowToHigh = Load64(kNibbleFields.lowToHigh.data());
   ForEachPiece<16, 4, 1>(bytes, t, [&](bool swapped) RASTIK_AVX512 {
     const __m512i even = Load64(kQuadrupled.evenInverse[swapped].data());
     const __m512i odd = Load64(kQuadrupled.oddInverse[swapped].data());
     return [=](auto pieces, auto out, auto evenRow, auto oddRow) RASTIK_AVX512 {
       if constexpr (pieces == 4) {
-        // Each even pixel with its odd partner's low nibble above it, then in byte order.
-        const __m512i odds = _mm512_multishift_epi64_epi8(lowToHigh, Load64(oddRow));
+        // Each even pixel with its odd partner's low nibble above it, then
+        // in byte order. The low nibble of byte j goes high in byte j ^ 4;
+        // the other bits the rotation moves are masked away.
+        const __m512i odds = _mm512_rol_epi64(Load64(oddRow), 36);
         const __m512i pairs = _mm512_ternarylogic_epi32(Load64(evenRow), odds, highNibble, 0xF8);
         Store64(out, _mm512_shuffle_epi8(pairs, even));
       } else {
