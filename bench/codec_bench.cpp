@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <random>
 #include <vector>
 
@@ -56,6 +59,39 @@ void BM_Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_Memcpy)->Arg(256 << 10)->Arg(128 << 10);
+
+// What a 512 x 512 4-bit encode moves, with no work on it: 256 KiB of
+// pixels read and 128 KiB of texture written, both in straight lines, 64
+// bytes a step. memcpy writes its 128 KiB without first reading the lines it
+// fills (fast strings); stores from a loop cannot, so this is the floor under
+// any encode, well above memcpy.
+#if defined(__x86_64__)
+__attribute__((target("avx512f"), noinline)) void ReadTwoWriteOneWide(const std::uint8_t* from, std::uint8_t* to,
+                                                                       std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes; i += 64)
+    _mm512_storeu_si512(to + i, _mm512_or_si512(_mm512_loadu_si512(from + 2 * i),
+                                                _mm512_loadu_si512(from + 2 * i + 64)));
+}
+#endif
+
+void BM_ReadTwoWriteOne(benchmark::State& state) {
+  const std::size_t bytes = 128 << 10;
+  std::vector<std::uint8_t> from(2 * bytes, 1), to(bytes, 0);
+#if defined(__x86_64__)
+  if (!__builtin_cpu_supports("avx512f")) {
+    state.SkipWithError("needs AVX-512");
+    return;
+  }
+  for (auto _ : state) {
+    ReadTwoWriteOneWide(from.data(), to.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+#else
+  state.SkipWithError("needs x86");
+#endif
+}
+BENCHMARK(BM_ReadTwoWriteOne);
 
 // The definition word for word: the index buffer first, then one map
 // evaluation and one bounds-checked pixel write per walk position.
