@@ -12,6 +12,7 @@
 #include "app/edit_history.h"
 #include "app/file_dialog.h"
 #include "app/reimport_watcher.h"
+#include "pictures/export_format.h"
 #include "texture/view_step.h"
 
 class QFrame;
@@ -235,6 +236,10 @@ class TMainForm : public QMainWindow {
   void Run(const std::function<void()>& command);
   // Applies the bookmark list's default name rule to a picture dialog.
   void SetDefaultPictureName(FileDialog& dialog, const QString& extension);
+  void ExportView(FileDialog& dialog, const QString& extension, ExportFormat format);
+  using PictureReader = std::size_t (*)(const std::string& path, const ViewState& view, const TDIB& surface,
+                                        TextureBuffer& buffer);
+  void ImportChosenPicture(const FileDialog& dialog, const QString& command, PictureReader read);
 
   AppState& state_;
   Prompts& prompts_;

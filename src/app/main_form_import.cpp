@@ -22,28 +22,36 @@ void TMainForm::SetDefaultPictureName(FileDialog& dialog, const QString& extensi
   dialog.fileName = QString::fromStdString(SafeFileStem(bookmark->Name)) + extension;
 }
 
-void TMainForm::SaveBmpButtonClick() {
-  SetDefaultPictureName(SaveBmpDialog, ".bmp");
-  if (!prompts_.Execute(SaveBmpDialog)) return;
-  WriteExportFile(LocalPath(SaveBmpDialog.fileName), state_.Surface, state_.View.bpp, ExportFormat::kBmp);
-  Exported(SaveBmpDialog.fileName);
-  status_->ShowNote("Exported " + QFileInfo(SaveBmpDialog.fileName).fileName());
+// Save BMP, Export PNG and Export TM2: the view written in one format, kept
+// for re-import on save.
+void TMainForm::ExportView(FileDialog& dialog, const QString& extension, ExportFormat format) {
+  SetDefaultPictureName(dialog, extension);
+  if (!prompts_.Execute(dialog)) return;
+  WriteExportFile(LocalPath(dialog.fileName), state_.Surface, state_.View.bpp, format);
+  Exported(dialog.fileName);
+  status_->ShowNote("Exported " + QFileInfo(dialog.fileName).fileName());
 }
+
+// Open BMP and Import PNG once the file is chosen: one step of the history,
+// and a note of what changed.
+void TMainForm::ImportChosenPicture(const FileDialog& dialog, const QString& command, PictureReader read) {
+  const ViewState view = state_.View;
+  std::size_t nearest = 0;
+  const auto changed = RecordImport(command, PictureImportRanges(view), view, [&] {
+    nearest = read(LocalPath(dialog.fileName), view, state_.Surface, state_.Buffer);
+  });
+  RenderView();
+  status_->ShowNote(ImportNote(QFileInfo(dialog.fileName).fileName(), changed, nearest));
+}
+
+void TMainForm::SaveBmpButtonClick() { ExportView(SaveBmpDialog, ".bmp", ExportFormat::kBmp); }
 
 void TMainForm::OpenBmpButtonClick() {
   SetDefaultPictureName(OpenBmpDialog, ".bmp");
   if (prompts_.Execute(OpenBmpDialog)) ImportChosenBmp();
 }
 
-void TMainForm::ImportChosenBmp() {
-  const ViewState view = state_.View;
-  std::size_t nearest = 0;
-  const auto changed = RecordImport("Open BMP", PictureImportRanges(view), view, [&] {
-    nearest = ImportBmpFile(LocalPath(OpenBmpDialog.fileName), view, state_.Surface, state_.Buffer);
-  });
-  RenderView();
-  status_->ShowNote(ImportNote(QFileInfo(OpenBmpDialog.fileName).fileName(), changed, nearest));
-}
+void TMainForm::ImportChosenBmp() { ImportChosenPicture(OpenBmpDialog, "Open BMP", ImportBmpFile); }
 
 void TMainForm::OpenTM2ActionExecute() {
   if (prompts_.Execute(OpenTM2dialog)) ImportChosenTim2();
@@ -75,35 +83,15 @@ void TMainForm::ImportChosenTim2() {
 
 // Export PNG, Import PNG and Export TM2: the view as an indexed PNG of its
 // depth or as a TIM2 picture, and a PNG put back as Open BMP puts a BMP.
-void TMainForm::ExportPng() {
-  SetDefaultPictureName(ExportPngDialog, ".png");
-  if (!prompts_.Execute(ExportPngDialog)) return;
-  WriteExportFile(LocalPath(ExportPngDialog.fileName), state_.Surface, state_.View.bpp, ExportFormat::kPng);
-  Exported(ExportPngDialog.fileName);
-  status_->ShowNote("Exported " + QFileInfo(ExportPngDialog.fileName).fileName());
-}
+void TMainForm::ExportPng() { ExportView(ExportPngDialog, ".png", ExportFormat::kPng); }
 
 void TMainForm::ImportPng() {
   SetDefaultPictureName(ImportPngDialog, ".png");
   if (prompts_.Execute(ImportPngDialog)) ImportChosenPng();
 }
 
-void TMainForm::ImportChosenPng() {
-  const ViewState view = state_.View;
-  std::size_t nearest = 0;
-  const auto changed = RecordImport("Import PNG", PictureImportRanges(view), view, [&] {
-    nearest = ImportPngFile(LocalPath(ImportPngDialog.fileName), view, state_.Surface, state_.Buffer);
-  });
-  RenderView();
-  status_->ShowNote(ImportNote(QFileInfo(ImportPngDialog.fileName).fileName(), changed, nearest));
-}
+void TMainForm::ImportChosenPng() { ImportChosenPicture(ImportPngDialog, "Import PNG", ImportPngFile); }
 
-void TMainForm::ExportTm2() {
-  SetDefaultPictureName(ExportTm2Dialog, ".tm2");
-  if (!prompts_.Execute(ExportTm2Dialog)) return;
-  WriteExportFile(LocalPath(ExportTm2Dialog.fileName), state_.Surface, state_.View.bpp, ExportFormat::kTim2);
-  Exported(ExportTm2Dialog.fileName);
-  status_->ShowNote("Exported " + QFileInfo(ExportTm2Dialog.fileName).fileName());
-}
+void TMainForm::ExportTm2() { ExportView(ExportTm2Dialog, ".tm2", ExportFormat::kTim2); }
 
 }  // namespace rastik
