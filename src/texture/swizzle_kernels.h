@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "texture/swizzle_tables.h"
 #include "texture/swizzle_tiles.h"
@@ -106,12 +107,46 @@ struct EdgeRows {
   }
 };
 
+template <std::int32_t PieceBytes, std::int32_t Width, typename Step, typename Texture, typename Pixel,
+          std::size_t... k>
+RASTIK_ALWAYS_INLINE void TakeRun(const Step& step, Texture* texture, Pixel* evenRow, Pixel* oddRow,
+                                  std::index_sequence<k...>) {
+  (step(std::integral_constant<std::int32_t, Width>{}, texture + PieceBytes * Width * static_cast<std::int32_t>(k),
+        evenRow + 16 * Width * static_cast<std::int32_t>(k), oddRow + 16 * Width * static_cast<std::int32_t>(k)),
+   ...);
+}
+
+// `Times` steps of `Width` pieces one after another, written out rather than
+// looped, when that many pieces remain; whether they did.
+template <std::int32_t PieceBytes, std::int32_t Width, std::int32_t Times, typename Step, typename Texture,
+          typename Pixel>
+RASTIK_ALWAYS_INLINE bool TakeBlock(const Step& step, std::int32_t pieces, std::int32_t& piece, Texture*& texture,
+                                    Pixel*& evenRow, Pixel*& oddRow) {
+  constexpr std::int32_t n = Width * Times;
+  if (piece + n > pieces) return false;
+  TakeRun<PieceBytes, Width>(step, texture, evenRow, oddRow, std::make_index_sequence<Times>{});
+  piece += n;
+  texture += PieceBytes * n;
+  evenRow += 16 * n;
+  oddRow += 16 * n;
+  return true;
+}
+
+// Every step of `Width` pieces that fits: blocks of 8 while they fit, then a
+// block of 4, of 2 and a single step where each fits. A row pair is only a
+// few steps long, and a loop that ends after a few turns, pair after pair,
+// has its exit mispredicted often enough to cost a fifth of the time; so the
+// steps go in written-out blocks chosen by tests that come out the same for
+// every pair of a texture: a row of up to 15 steps of a width turns no loop
+// more than once.
 template <std::int32_t PieceBytes, std::int32_t Width, typename Step, typename Texture, typename Pixel>
 RASTIK_ALWAYS_INLINE void TakePieces(const Step& step, std::int32_t pieces, std::int32_t& piece,
                                      Texture*& texture, Pixel*& evenRow, Pixel*& oddRow) {
-  for (; piece + Width <= pieces;
-       piece += Width, texture += PieceBytes * Width, evenRow += 16 * Width, oddRow += 16 * Width)
-    step(std::integral_constant<std::int32_t, Width>{}, texture, evenRow, oddRow);
+  while (TakeBlock<PieceBytes, Width, 8>(step, pieces, piece, texture, evenRow, oddRow)) {
+  }
+  TakeBlock<PieceBytes, Width, 4>(step, pieces, piece, texture, evenRow, oddRow);
+  TakeBlock<PieceBytes, Width, 2>(step, pieces, piece, texture, evenRow, oddRow);
+  TakeBlock<PieceBytes, Width, 1>(step, pieces, piece, texture, evenRow, oddRow);
 }
 
 // The loop of every kernel, decode and encode alike. For each row pair,
