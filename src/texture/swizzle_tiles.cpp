@@ -144,9 +144,10 @@ void DecodeTiles(const std::uint8_t* bytes, std::int64_t present, bool fourBit, 
 // the texture, from a pair that writes all of its first piece, so that
 // nothing written before reaches into them. At an odd height the last pair
 // has only its even walk row: it is encoded apart and only its even entries
-// are taken, while its odd ones keep what the pair before left there. At 4
-// bits the entries are packed last, so that values above 15 spill over as
-// they do in nibble packing.
+// are taken, while its odd ones keep what the pair before left there; at 4
+// bits those entries are packed last, as nibble packing packs them. At 4
+// bits and an even height the rest need no entries: the kernel packs them
+// into bytes of their own, as it packs the pairs before.
 void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w, std::int32_t h, bool fourBit,
                  std::uint8_t* bytes) {
   const TileKernels& k = KernelsFor(g_path);
@@ -158,7 +159,8 @@ void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w,
   const std::int64_t first = 2 * std::int64_t{inside} * w;
   const std::int64_t end = 2 * std::int64_t{cut.pairs - 1} * w + cut.Reach();
   std::vector<std::uint8_t> rest, lone, spare;
-  if (inside < cut.pairs) rest.assign(static_cast<std::size_t>(end - first), 0);
+  if (inside < cut.pairs && !(fourBit && bothRows == cut.pairs))
+    rest.assign(static_cast<std::size_t>(end - first), 0);
   if (bothRows < cut.pairs) lone.assign(static_cast<std::size_t>(cut.Reach()), 0);
   if (h % 4 != 0) spare.assign(16 * (static_cast<std::size_t>(cut.pieces) + 1), 0);
 
@@ -170,6 +172,13 @@ void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w,
   };
   if (inside > 0) run(fourBit, bytes, 0, inside);
   if (inside == cut.pairs) return;
+  if (fourBit && bothRows == cut.pairs) {
+    // Whole pairs only: packed by the kernel, as the pairs before were.
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>((end - first) / 2), 0);
+    run(true, packed.data(), inside, cut.pairs - inside);
+    std::copy_n(packed.begin(), static_cast<std::size_t>((entries - first) / 2), bytes + first / 2);
+    return;
+  }
   run(false, rest.data(), inside, bothRows - inside);
   if (bothRows < cut.pairs) {
     run(false, lone.data(), bothRows, 1);
