@@ -85,6 +85,17 @@ std::size_t CountBits(const std::vector<std::uint64_t>& words, const std::vector
 // What the spread of any window within the words' entries can reach: a
 // colour byte's deviation is at most half its range.
 double RangeSpreadBound(std::span<const EntryMaskWords> words) {
+#ifdef __SSE2__
+  // All four bytes at once: the least and greatest of each, and the sum of
+  // the colour bytes' ranges (none where a byte has no entries).
+  __m128i low = _mm_set1_epi8(-1), high = _mm_setzero_si128();
+  for (const EntryMaskWords& w : words) {
+    low = _mm_min_epu8(low, _mm_cvtsi32_si128(static_cast<int>(w.low)));
+    high = _mm_max_epu8(high, _mm_cvtsi32_si128(static_cast<int>(w.high)));
+  }
+  const __m128i ranges = _mm_and_si128(_mm_subs_epu8(high, low), _mm_cvtsi32_si128(0xFFFFFF));
+  const auto range = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_sad_epu8(ranges, _mm_setzero_si128())));
+#else
   std::uint32_t range = 0;
   for (int shift = 0; shift < 24; shift += 8) {
     std::uint32_t low = 0xFF, high = 0;
@@ -94,6 +105,7 @@ double RangeSpreadBound(std::span<const EntryMaskWords> words) {
     }
     if (high > low) range += high - low;
   }
+#endif
   return range / (2 * 3 * 127.5);
 }
 
@@ -402,7 +414,13 @@ class Scanner {
     // Bits are counted from `begin`; a window's neighbour pairs are its
     // entries 1 to n - 1, each with the one before.
     const std::size_t reach = (n + 63) / 64;
+    // The next piece's bytes are fetched from memory while this one is
+    // scored, a word's worth at each word, so that its masks find them in
+    // the cache instead of waiting on memory.
+    const std::uint8_t* const next = archive_.data() + 4 * end;
+    const std::size_t nextBytes = archive_.size() - std::min(archive_.size(), 4 * end);
     for (std::size_t k = 0; 64 * k < end - begin; ++k) {
+      for (std::size_t b = 256 * k; b < 256 * k + 256 && b < nextBytes; b += 64) __builtin_prefetch(next + b);
       if (!starts_[k]) continue;
       // No window here scores more than its variety times this.
       const double spreadBound = RangeSpreadBound(std::span(masks_).subspan(k, reach + 1));
@@ -502,6 +520,16 @@ class Scanner {
   std::uint32_t piece_ = 0;
 };
 
+// The scan of a piece, compiled twice: once for processors with a popcount
+// instruction, which the bit counts then use, and once for any x86-64; the
+// program picks one when it starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default"), flatten))
+#endif
+void ScanPiece(Scanner& scanner, std::size_t begin, std::size_t end) {
+  scanner.Scan(begin, end);
+}
+
 }  // namespace
 
 PaletteScan FindPaletteCandidates(std::span<const std::uint8_t> archive, std::int32_t viewBpp,
@@ -513,7 +541,7 @@ PaletteScan FindPaletteCandidates(std::span<const std::uint8_t> archive, std::in
   Scanner scanner(archive, shape, maxResults);
   PaletteScan scan;
   scan.complete = ScanInPieces(starts, kPieceStarts, control,
-                               [&](std::size_t begin, std::size_t end) { scanner.Scan(begin, end); });
+                               [&](std::size_t begin, std::size_t end) { ScanPiece(scanner, begin, end); });
   scan.candidates = scanner.Finish();
   return scan;
 }
