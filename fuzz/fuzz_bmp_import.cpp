@@ -37,12 +37,7 @@ bool LargePicture(std::span<const std::uint8_t> f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzInput in(data, size);
-  ViewState view = in.TakeView();
-  view.width = fuzz::FoldSide(view.width, kSide);
-  view.height = fuzz::FoldSide(view.height, kSide);
-  const std::uint8_t shape = in.TakeByte();
-  const std::int32_t archiveSize = in.TakeByte() * 16;
-  view = fuzz::TameView(view, 1 << 12, archiveSize);
+  const auto [view, shape, archiveSize] = fuzz::TakeImportSetup(in, kSide);
   const auto file = in.Rest();
   if (LargePicture(file)) return 0;
 

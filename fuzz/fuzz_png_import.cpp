@@ -79,13 +79,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzInput in(data, size);
-  ViewState view = in.TakeView();
-  view.width = fuzz::FoldSide(view.width, kSide);
-  view.height = fuzz::FoldSide(view.height, kSide);
-  const std::uint8_t shape = in.TakeByte();
-  const std::int32_t archiveSize = in.TakeByte() * 16;
+  const auto [view, shape, archiveSize] = fuzz::TakeImportSetup(in, kSide);
   const bool fixCrcs = in.TakeByte() & 1;
-  view = fuzz::TameView(view, 1 << 12, archiveSize);
   std::vector<std::uint8_t> file(in.Rest().begin(), in.Rest().end());
   if (LargePicture(file)) return 0;
   if (fixCrcs) FixCrcs(file);

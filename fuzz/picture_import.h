@@ -9,10 +9,31 @@
 #include <vector>
 
 #include "common/error.h"
+#include "fuzz_input.h"
 #include "import/bmp_import.h"
 #include "texture/texture_codec.h"
 
 namespace rastik::fuzz {
+
+// The head of every picture-import input: the view state, folded to at most
+// `side` x `side` pixels and kept inside the archive, the byte that shapes
+// the surface's palette and the archive's size in 16-byte steps.
+struct ImportSetup {
+  ViewState view;
+  std::uint8_t shape;
+  std::int32_t archiveSize;
+};
+
+inline ImportSetup TakeImportSetup(FuzzInput& in, std::int32_t side) {
+  ImportSetup s;
+  s.view = in.TakeView();
+  s.view.width = FoldSide(s.view.width, side);
+  s.view.height = FoldSide(s.view.height, side);
+  s.shape = in.TakeByte();
+  s.archiveSize = in.TakeByte() * 16;
+  s.view = TameView(s.view, 1 << 12, s.archiveSize);
+  return s;
+}
 
 // Shades that repeat when `shape` is even, so that ties between entries occur.
 inline Palette SurfacePalette(std::uint8_t shape) {
