@@ -158,9 +158,10 @@ void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w,
   if (inside == bothRows && inside < cut.pairs && inside > 0 && cut.edge > 0) --inside;
   const std::int64_t first = 2 * std::int64_t{inside} * w;
   const std::int64_t end = 2 * std::int64_t{cut.pairs - 1} * w + cut.Reach();
+  // With no lone walk row at 4 bits, the rest are packed by the kernel.
+  const bool packRest = fourBit && bothRows == cut.pairs;
   std::vector<std::uint8_t> rest, lone, spare;
-  if (inside < cut.pairs && !(fourBit && bothRows == cut.pairs))
-    rest.assign(static_cast<std::size_t>(end - first), 0);
+  if (inside < cut.pairs) rest.assign(static_cast<std::size_t>((end - first) >> (packRest ? 1 : 0)), 0);
   if (bothRows < cut.pairs) lone.assign(static_cast<std::size_t>(cut.Reach()), 0);
   if (h % 4 != 0) spare.assign(16 * (static_cast<std::size_t>(cut.pieces) + 1), 0);
 
@@ -172,11 +173,9 @@ void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w,
   };
   if (inside > 0) run(fourBit, bytes, 0, inside);
   if (inside == cut.pairs) return;
-  if (fourBit && bothRows == cut.pairs) {
-    // Whole pairs only: packed by the kernel, as the pairs before were.
-    std::vector<std::uint8_t> packed(static_cast<std::size_t>((end - first) / 2), 0);
-    run(true, packed.data(), inside, cut.pairs - inside);
-    std::copy_n(packed.begin(), static_cast<std::size_t>((entries - first) / 2), bytes + first / 2);
+  if (packRest) {
+    run(true, rest.data(), inside, cut.pairs - inside);
+    std::copy_n(rest.begin(), static_cast<std::size_t>((entries - first) / 2), bytes + first / 2);
     return;
   }
   run(false, rest.data(), inside, bothRows - inside);
