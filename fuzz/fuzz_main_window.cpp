@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -130,6 +131,8 @@ void MakeFiles() {
     g_files << path;
     if (QString(name).startsWith("out/")) g_outputs << path;
   }
+  // A save to "." gets the dialog's default suffix: a file beside the folder.
+  for (const char* suffix : {".txd", ".bml", ".bmp", ".png", ".tm2"}) g_outputs << g_dir->path() + suffix;
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -198,6 +201,16 @@ StepDone Step(fuzz::FuzzInput& in, TMainForm& form, const AppState& state, Scrip
       Trace("  skipped: the view is too large to step");
       return {0, true};
     }
+    // Likewise a picture import onto a view of up to 2^31 pixels past the
+    // archive's end (a bookmark of huge.bml) writes a texture of gigabytes,
+    // which the archive grows to take; larger views are refused and stay in.
+    const bool import = kind == IndexOf(kActions, "OpenBMP") || kind == IndexOf(kActions, "ImportPngAction") ||
+                        kind == IndexOf(kActions, "OpenTM2Action");
+    const std::int64_t pixels = std::int64_t{state.View.width} * state.View.height;
+    if (import && pixels > (std::int64_t{1} << 24) && pixels <= INT32_MAX) {
+      Trace("  skipped: the texture is too large to import into");
+      return {0, true};
+    }
     form.Action(kActions[kind])->trigger();
     return {1, form.isVisible()};
   }
@@ -256,6 +269,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::atexit([] {
     std::fprintf(stderr, "main window fuzz: %llu steps in %llu inputs\n",
                  static_cast<unsigned long long>(g_steps), static_cast<unsigned long long>(g_inputs));
+    for (const QString& output : g_outputs) QFile::remove(output);
     delete g_dir;  // the files made at start go with the run
   });
   return 0;
