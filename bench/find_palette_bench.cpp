@@ -53,7 +53,7 @@ void BM_FindPaletteNearTheEnd(benchmark::State& state) {
   Palette palette;
   for (auto& b : palette) b = static_cast<std::uint8_t>(rng());
   StoredPalette stored = ToStoredForm(palette);
-  std::copy_n(stored.begin(), 64, archive.Data() + kArchiveBytes - 1000);
+  std::copy_n(stored.begin(), 64, archive.Overwrite(kArchiveBytes - 1000, 64).begin());
   for (auto _ : state) benchmark::DoNotOptimize(FindPalette(archive, palette, 16, 4));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kArchiveBytes);
 }

@@ -5,7 +5,6 @@
 #include <random>
 
 #include "history/archive_change.h"
-#include "history/import_ranges.h"
 #include "import/bmp_import.h"
 
 namespace rastik {
@@ -41,9 +40,8 @@ BENCHMARK(BM_ImportPicture512EightBit)->Unit(benchmark::kMicrosecond);
 
 void BM_UndoImport512EightBit(benchmark::State& state) {
   ImportSetup s;
-  ArchiveChange change = ArchiveChange::Before(s.archive, PictureImportRanges(s.view));
-  ImportPicture(s.picture, s.view, s.surface, s.archive);
-  change.After(s.archive);
+  const ArchiveChange change =
+      ArchiveChange::Record(s.archive, [&] { ImportPicture(s.picture, s.view, s.surface, s.archive); });
   bool undo = true;
   for (auto _ : state) {
     undo ? change.Undo(s.archive) : change.Redo(s.archive);

@@ -148,7 +148,7 @@ void Check(TMainForm& form, const AppState& state, qsizetype boxesBefore, int co
   if (prompts.errors.size() + prompts.messages.size() > boxesBefore + commands)
     Fail("more than one box for one command");
   BookmarkListModel& list = form.Bookmarks();
-  const QModelIndex clicked = form.ClickedNode;
+  const QModelIndex clicked = form.ClickedNode();
   if (clicked.isValid() && !list.Bookmark(clicked)) Fail("ClickedNode is not an entry of the list");
   const QModelIndex selected = list.Selected();
   if (selected.isValid() && !list.Bookmark(selected)) Fail("the selection is not an entry of the list");
@@ -156,8 +156,8 @@ void Check(TMainForm& form, const AppState& state, qsizetype boxesBefore, int co
   if (shown.size() > 1) Fail("more than one entry selected");
   if ((shown.isEmpty() ? QModelIndex() : shown.first()) != selected) Fail("the view shows another selection");
   const bool any = list.Count() > 0;
-  if (form.UpdateAction->isEnabled() != any || form.RemoveAction->isEnabled() != any ||
-      form.ClearAction->isEnabled() != any)
+  if (form.Action("UpdateAction")->isEnabled() != any || form.Action("RemoveAction")->isEnabled() != any ||
+      form.Action("ClearAction")->isEnabled() != any)
     Fail("enabled states do not follow the list");
   if (state.Surface.BitCount() != 8 && !state.Surface.IsEmpty()) Fail("the surface is not 8 bits deep");
 }

@@ -1,67 +1,13 @@
 #include "app/edit_history.h"
 
 namespace rastik {
-namespace {
-
-int g_nextArchiveStep = 1;
-
-}  // namespace
-
-ArchiveStep::ArchiveStep(const QString& text, ArchiveChange change, State before, State after, Apply apply)
-    : HistoryStep(text),
-      change_(std::move(change)),
-      before_(before),
-      after_(after),
-      apply_(std::move(apply)),
-      id_(g_nextArchiveStep++) {}
-
-void ArchiveStep::undo() {
-  if (Kept()) apply_(change_, true, before_);
-}
-
-void ArchiveStep::redo() {
-  // QUndoStack::push runs redo; the import has run already.
-  if (done_) {
-    done_ = false;
-    return;
-  }
-  if (Kept()) apply_(change_, false, after_);
-}
-
-void ArchiveStep::LetGo() {
-  change_ = ArchiveChange();
-  setObsolete(true);
-}
-
-ListStep::ListStep(const QString& text, List before, List after, Apply apply)
-    : HistoryStep(text), before_(std::move(before)), after_(std::move(after)), apply_(std::move(apply)) {}
-
-void ListStep::undo() {
-  if (Kept()) apply_(before_);
-}
-
-void ListStep::redo() {
-  if (done_) {
-    done_ = false;
-    return;
-  }
-  if (Kept()) apply_(after_);
-}
-
-std::size_t ListStep::Cost() const {
-  std::size_t bytes = sizeof(*this);
-  for (const List* list : {&before_, &after_})
-    for (const TBookmarkNode& b : list->bookmarks) bytes += sizeof(b) + b.Name.size();
-  return bytes;
-}
-
-void ListStep::LetGo() {
-  before_ = after_ = List();
-  setObsolete(true);
-}
 
 EditHistory::EditHistory(QObject* parent) : QObject(parent) {
   connect(&stack_, &QUndoStack::indexChanged, this, &EditHistory::Changed);
+}
+
+HistoryStep* EditHistory::Step(int index) const {
+  return static_cast<HistoryStep*>(const_cast<QUndoCommand*>(stack_.command(index)));
 }
 
 void EditHistory::Push(HistoryStep* step) {
@@ -71,18 +17,20 @@ void EditHistory::Push(HistoryStep* step) {
 }
 
 // A step that let go of its bytes is never undone: the history ends there.
-bool EditHistory::CanUndo() const {
-  if (!stack_.canUndo()) return false;
-  const auto* step = static_cast<const HistoryStep*>(stack_.command(stack_.index() - 1));
-  return step->Kept();
+bool EditHistory::CanUndo() const { return stack_.canUndo() && Step(stack_.index() - 1)->Kept(); }
+
+StepOutcome EditHistory::Undo() {
+  if (!CanUndo()) return {};
+  HistoryStep* step = Step(stack_.index() - 1);
+  stack_.undo();
+  return step->TakeOutcome();
 }
 
-void EditHistory::Undo() {
-  if (CanUndo()) stack_.undo();
-}
-
-void EditHistory::Redo() {
-  if (CanRedo()) stack_.redo();
+StepOutcome EditHistory::Redo() {
+  if (!CanRedo()) return {};
+  HistoryStep* step = Step(stack_.index());
+  stack_.redo();
+  return step->TakeOutcome();
 }
 
 void EditHistory::Reset() {
@@ -98,19 +46,19 @@ void EditHistory::MarkSaved() {
 
 int EditHistory::ArchiveState() const {
   for (int i = stack_.index() - 1; i >= 0; --i)
-    if (const auto* step = dynamic_cast<const ArchiveStep*>(stack_.command(i))) return step->Id();
+    if (const int state = Step(i)->ArchiveState()) return state;
   return 0;
 }
 
 std::size_t EditHistory::Cost() const {
   std::size_t bytes = 0;
-  for (int i = 0; i < stack_.count(); ++i) bytes += static_cast<const HistoryStep*>(stack_.command(i))->Cost();
+  for (int i = 0; i < stack_.count(); ++i) bytes += Step(i)->Cost();
   return bytes;
 }
 
 int EditHistory::KeptCount() const {
   int kept = 0;
-  for (int i = 0; i < stack_.count(); ++i) kept += static_cast<const HistoryStep*>(stack_.command(i))->Kept();
+  for (int i = 0; i < stack_.count(); ++i) kept += Step(i)->Kept();
   return kept;
 }
 
@@ -118,7 +66,7 @@ int EditHistory::KeptCount() const {
 void EditHistory::KeepWithinBudget() {
   std::size_t total = Cost();
   for (int i = 0; i + 1 < stack_.count() && total > kBudget; ++i) {
-    auto* step = const_cast<HistoryStep*>(static_cast<const HistoryStep*>(stack_.command(i)));
+    HistoryStep* step = Step(i);
     if (!step->Kept()) continue;
     total -= step->Cost();
     step->LetGo();
@@ -127,4 +75,3 @@ void EditHistory::KeepWithinBudget() {
 }
 
 }  // namespace rastik
-

@@ -4,16 +4,18 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <vector>
-
-#include "bookmarks/bookmark_node.h"
-#include "history/archive_change.h"
-#include "texture/colour_table.h"
-#include "texture/view_state.h"
+#include <exception>
+#include <utility>
 
 namespace rastik {
+
+// What undoing or redoing a step did: whether it moved the view (an archive
+// step sets the view it went into), and what went wrong on the way. A step
+// that fails part of the way keeps the archive and the history in step.
+struct StepOutcome {
+  bool movedView = false;
+  std::exception_ptr error;
+};
 
 // One step of the history, with what it costs to keep. A step whose bytes
 // were let go to keep the history within its budget can no longer be undone.
@@ -22,55 +24,15 @@ class HistoryStep : public QUndoCommand {
   using QUndoCommand::QUndoCommand;
   virtual std::size_t Cost() const = 0;
   virtual void LetGo() = 0;
+  // The archive state the step leaves, for the unsaved mark; 0 when the
+  // step does not touch the archive.
+  virtual int ArchiveState() const { return 0; }
   bool Kept() const { return !isObsolete(); }
-};
+  // What the last undo or redo of this step did; taken once.
+  StepOutcome TakeOutcome() { return std::exchange(outcome_, {}); }
 
-// An import: the archive bytes it replaced, the palette of Surface before
-// and after (a TIM2 import may change it), and the view it went into.
-class ArchiveStep : public HistoryStep {
- public:
-  struct State {
-    ViewState view;
-    Palette palette{};
-    QString paletteSource;
-  };
-  // Undo and redo hand the archive change and the state to show to `apply`.
-  using Apply = std::function<void(const ArchiveChange&, bool undo, const State&)>;
-  ArchiveStep(const QString& text, ArchiveChange change, State before, State after, Apply apply);
-
-  void undo() override;
-  void redo() override;
-  std::size_t Cost() const override { return sizeof(*this) + change_.Cost(); }
-  void LetGo() override;
-  int Id() const { return id_; }
-
- private:
-  ArchiveChange change_;
-  State before_, after_;
-  Apply apply_;
-  bool done_ = true;  // pushed after the import ran
-  int id_;
-};
-
-// An edit of the bookmark list: the list and its selected row before and after.
-class ListStep : public HistoryStep {
- public:
-  struct List {
-    std::vector<TBookmarkNode> bookmarks;
-    int selected = -1;
-  };
-  using Apply = std::function<void(const List&)>;
-  ListStep(const QString& text, List before, List after, Apply apply);
-
-  void undo() override;
-  void redo() override;
-  std::size_t Cost() const override;
-  void LetGo() override;
-
- private:
-  List before_, after_;
-  Apply apply_;
-  bool done_ = true;
+ protected:
+  StepOutcome outcome_;
 };
 
 // The undo history of the archive and the bookmark list, on Qt's undo stack.
@@ -89,8 +51,8 @@ class EditHistory : public QObject {
   void Push(HistoryStep* step);
   bool CanUndo() const;
   bool CanRedo() const { return stack_.canRedo(); }
-  void Undo();
-  void Redo();
+  StepOutcome Undo();
+  StepOutcome Redo();
   QString UndoText() const { return stack_.undoText(); }
   QString RedoText() const { return stack_.redoText(); }
   // A new archive: no history, nothing unsaved.
@@ -106,7 +68,8 @@ class EditHistory : public QObject {
   Q_SIGNAL void Changed();
 
  private:
-  int ArchiveState() const;  // the last archive step done, 0 for none
+  HistoryStep* Step(int index) const;
+  int ArchiveState() const;  // of the last archive step done, 0 for none
   void KeepWithinBudget();
 
   QUndoStack stack_;

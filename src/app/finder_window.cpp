@@ -2,14 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include "app/archive_document.h"
 #include "dialogs/hex_unit.h"
 #include "import/tim2_finder.h"
 #include "palette/archive_palette.h"
@@ -23,6 +23,8 @@ QColor EntryColour(const Palette& palette, int i) {
 }
 
 QString Hex(std::int32_t offset) { return QString::fromStdString(FormatHexOffset(offset)); }
+
+std::span<const std::uint8_t> BytesOf(const TextureBuffer::Snapshot& archive) { return *archive; }
 
 }  // namespace
 
@@ -56,20 +58,25 @@ QImage TextureThumbnail(const TDIB& texture, const Palette& palette, int size) {
   return image;
 }
 
-FinderWindow::FinderWindow(QWidget* parent) : QDialog(parent) {
+FinderWindow::FinderWindow(ArchiveDocument& document, QStringList headers, QWidget* parent)
+    : QDialog(parent), document_(document), found_(std::move(headers)) {
   auto* layout = new QVBoxLayout(this);
   caption_ = new QLabel(this);
   caption_->setObjectName("FinderCaption");
-  list_ = new QTreeWidget(this);
+  caption_->setWordWrap(true);
+  list_ = new QTreeView(this);
   list_->setObjectName("FinderResults");
+  list_->setModel(&found_);
   list_->setRootIsDecorated(false);
   list_->setUniformRowHeights(true);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   auto* row = new QHBoxLayout;
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 1000);
   stopButton_ = new QPushButton("Stop", this);
   stopButton_->setObjectName("FinderStop");
+  stopButton_->setEnabled(false);
   connect(stopButton_, &QPushButton::clicked, this, &FinderWindow::Stop);
   row->addWidget(progress_, 1);
   row->addWidget(stopButton_);
@@ -77,108 +84,146 @@ FinderWindow::FinderWindow(QWidget* parent) : QDialog(parent) {
   layout->addWidget(list_, 1);
   layout->addLayout(row);
   resize(460, 520);
+  connect(&document_, &ArchiveDocument::ArchiveReplaced, this, &FinderWindow::ArchiveReplaced);
+  connect(&document_, &ArchiveDocument::BytesChanged, this, &FinderWindow::BytesChanged);
 }
 
-FinderWindow::~FinderWindow() { Stop(); }
+// The run goes with the window: its worker is asked to stop, never waited for.
+FinderWindow::~FinderWindow() = default;
 
-void FinderWindow::Start(std::vector<std::uint8_t> archive, Scanner scanner) {
-  Stop();
-  list_->clear();
-  archive_ = std::move(archive);
-  running_ = true;
+QString FinderWindow::Caption() const { return caption_->text(); }
+
+void FinderWindow::SetCaption(const QString& text) { caption_->setText(text); }
+
+bool FinderWindow::RowsBelongToOpenArchive() const {
+  return found_.Count() == 0 || found_.ArchiveId() == document_.ArchiveId();
+}
+
+void FinderWindow::Start(SearchRun::Work work) {
+  run_.reset();  // the search before is dropped, and nothing of it arrives
+  found_.Clear();
+  changedSinceFound_ = false;
+  runArchive_ = document_.ArchiveId();
   progress_->setValue(0);
   stopButton_->setEnabled(true);
-  caption_->setText("Searching...");
-  // The worker reads its own copy of the archive, which no command changes;
-  // what it finds comes back through the event loop.
-  worker_ = std::jthread([this, scanner = std::move(scanner)](std::stop_token stop) {
-    ScanControl control{stop, [this](double fraction) {
-                          QMetaObject::invokeMethod(this, [this, fraction] {
-                            progress_->setValue(int(fraction * 1000));
-                            emit Progressed(fraction);
-                          }, Qt::QueuedConnection);
-                        }};
-    bool complete = true;
-    Fill fill = scanner(archive_, control, complete);
-    QMetaObject::invokeMethod(this, [this, fill = std::move(fill), complete] { Done(fill, complete); },
-                              Qt::QueuedConnection);
+  SetCaption("Searching...");
+  run_ = std::make_unique<SearchRun>(std::move(work));
+  lastRun_ = run_->Future();
+  connect(run_.get(), &SearchRun::Progressed, this, [this](double fraction) {
+    progress_->setValue(int(fraction * 1000));
+    emit Progressed(fraction);
   });
+  connect(run_.get(), &SearchRun::Finished, this, &FinderWindow::Done);
 }
 
 void FinderWindow::Stop() {
-  if (worker_.joinable()) {
-    worker_.request_stop();
-    worker_.join();
+  if (run_) run_->Stop();
+}
+
+void FinderWindow::reject() {
+  if (run_) Drop("Stopped: the window was closed");
+  QDialog::reject();
+}
+
+void FinderWindow::Drop(const QString& caption) {
+  run_.reset();
+  stopButton_->setEnabled(false);
+  progress_->setValue(0);
+  SetCaption(caption);
+}
+
+void FinderWindow::Done() {
+  const SearchResult result = run_->Result();
+  run_.reset();
+  stopButton_->setEnabled(false);
+  found_.Replace(result.rows, runArchive_);
+  const QString found = QString("%1 found").arg(found_.Count());
+  if (!result.error.isEmpty())
+    SetCaption("The search failed: " + result.error);
+  else
+    SetCaption(result.complete ? found : found + " before the search was stopped");
+  if (result.complete) progress_->setValue(1000);
+  emit Finished(result.complete);
+}
+
+void FinderWindow::ArchiveReplaced() {
+  const bool hadAny = run_ || found_.Count() > 0 || !Caption().isEmpty();
+  run_.reset();
+  found_.Clear();
+  stopButton_->setEnabled(false);
+  progress_->setValue(0);
+  if (hadAny) SetCaption("Another archive was opened: search again to list what it holds");
+}
+
+void FinderWindow::BytesChanged() {
+  if (run_) {
+    Drop("Stopped: the archive changed during the search; search again");
+    return;
+  }
+  if (found_.Count() > 0 && !changedSinceFound_) {
+    changedSinceFound_ = true;
+    SetCaption(Caption() + " (in the archive as it was before its last change)");
   }
 }
 
-void FinderWindow::Done(const Fill& fill, bool complete) {
-  if (worker_.joinable()) worker_.join();
-  running_ = false;
-  stopButton_->setEnabled(false);
-  fill();
-  const QString found = QString("%1 found").arg(list_->topLevelItemCount());
-  caption_->setText(complete ? found : found + " before the search was stopped");
-  if (complete) progress_->setValue(1000);
-  emit Finished(complete);
+std::vector<const FoundRow*> FinderWindow::Chosen(bool selectedOnly) const {
+  std::vector<const FoundRow*> chosen;
+  if (!RowsBelongToOpenArchive()) return chosen;
+  for (int i = 0; i < found_.Count(); ++i)
+    if (!selectedOnly || list_->selectionModel()->isRowSelected(i, {})) chosen.push_back(found_.Row(i));
+  return chosen;
 }
 
-PaletteFinderWindow::PaletteFinderWindow(QWidget* parent) : FinderWindow(parent) {
+PaletteFinderWindow::PaletteFinderWindow(ArchiveDocument& document, QWidget* parent)
+    : FinderWindow(document, {"Palette", "Offset", "Score", "Texture"}, parent) {
   setObjectName("PaletteFinder");
   setWindowTitle("Find palettes");
-  list_->setHeaderLabels({"Palette", "Offset", "Score", "Texture"});
   list_->setIconSize(QSize(48, 48));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  auto apply = [this](QTreeWidgetItem* item) {
-    if (item) emit Apply(item->data(1, Qt::UserRole).toInt());
-  };
-  connect(list_, &QTreeWidget::itemActivated, this, apply);  // double click or Enter
-}
-
-void PaletteFinderWindow::Find(std::vector<std::uint8_t> archive, const TDIB& texture, std::int32_t viewBpp) {
-  setWindowTitle(QString("Find palettes (%1 bits)").arg(viewBpp == 4 ? 4 : 8));
-  TDIB shown;
-  shown.CopySurface(texture);
-  Start(std::move(archive), [this, shown = std::move(shown), viewBpp](std::span<const std::uint8_t> bytes,
-                                                                      const ScanControl& control, bool& complete) {
-    const PaletteScan scan = FindPaletteCandidates(bytes, viewBpp, control);
-    complete = scan.complete;
-    struct Row {
-      std::int32_t offset;
-      double score;
-      QImage swatch, thumbnail;
-    };
-    std::vector<Row> rows;
-    const int entries = viewBpp == 4 ? 16 : 256;
-    for (const PaletteCandidate& c : scan.candidates) {
-      if (control.stop.stop_requested()) break;
-      const Palette palette = ArchivePaletteAt(bytes, c.offset, viewBpp);
-      rows.push_back({c.offset, c.score, PaletteSwatch(palette, entries, 48), TextureThumbnail(shown, palette, 48)});
-    }
-    return [this, rows = std::move(rows)] {
-      for (const Row& r : rows) {
-        auto* item = new QTreeWidgetItem(list_);
-        item->setIcon(0, QIcon(QPixmap::fromImage(r.swatch)));
-        item->setText(1, Hex(r.offset));
-        item->setData(1, Qt::UserRole, r.offset);
-        item->setText(2, QString::number(r.score, 'f', 3));
-        item->setIcon(3, QIcon(QPixmap::fromImage(r.thumbnail)));
-      }
-    };
+  connect(list_, &QTreeView::activated, this, [this](const QModelIndex& index) {  // double click or Enter
+    if (!RowsBelongToOpenArchive()) return;
+    if (const FoundRow* row = Found().Row(index.row())) emit Apply(row->offset);
   });
 }
 
-Tim2FinderWindow::Tim2FinderWindow(QWidget* parent) : FinderWindow(parent) {
+void PaletteFinderWindow::Find(const TDIB& texture, std::int32_t viewBpp) {
+  setWindowTitle(QString("Find palettes (%1 bits)").arg(viewBpp == 4 ? 4 : 8));
+  TDIB shown;
+  shown.CopySurface(texture);
+  Start([archive = Document().Snapshot(), shown = std::move(shown), viewBpp](const ScanControl& control,
+                                                                             bool& complete) {
+    const std::span<const std::uint8_t> bytes = BytesOf(archive);
+    const PaletteScan scan = FindPaletteCandidates(bytes, viewBpp, control);
+    complete = scan.complete;
+    std::vector<FoundRow> rows;
+    const int entries = viewBpp == 4 ? 16 : 256;
+    for (const PaletteCandidate& c : scan.candidates) {
+      if (control.stop.stop_requested()) {
+        complete = false;
+        break;
+      }
+      const Palette palette = ArchivePaletteAt(bytes, c.offset, viewBpp);
+      FoundRow row;
+      row.texts = {QString(), Hex(c.offset), QString::number(c.score, 'f', 3), QString()};
+      row.images = {PaletteSwatch(palette, entries, 48), QImage(), QImage(), TextureThumbnail(shown, palette, 48)};
+      row.offset = c.offset;
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  });
+}
+
+Tim2FinderWindow::Tim2FinderWindow(ArchiveDocument& document, QWidget* parent)
+    : FinderWindow(document, {"Name", "Pixels at", "Size", "Depth"}, parent) {
   setObjectName("Tim2Finder");
   setWindowTitle("Find TIM2 pictures");
-  list_->setHeaderLabels({"Name", "Pixels at", "Size", "Depth"});
   auto* addSelected = new QPushButton("Add selected as bookmarks", this);
   addSelected->setObjectName("Tim2AddSelected");
   auto* addAll = new QPushButton("Add all", this);
   addAll->setObjectName("Tim2AddAll");
-  connect(addSelected, &QPushButton::clicked, this, [this] { emit Add(Found(true)); });
-  connect(addAll, &QPushButton::clicked, this, [this] { emit Add(Found(false)); });
-  connect(list_, &QTreeWidget::itemActivated, this, [this] { emit Add(Found(true)); });
+  connect(addSelected, &QPushButton::clicked, this, [this] { emit Add(Bookmarks(true)); });
+  connect(addAll, &QPushButton::clicked, this, [this] { emit Add(Bookmarks(false)); });
+  connect(list_, &QTreeView::activated, this, [this] { emit Add(Bookmarks(true)); });
   auto* row = new QHBoxLayout;
   row->addWidget(addSelected);
   row->addWidget(addAll);
@@ -186,38 +231,30 @@ Tim2FinderWindow::Tim2FinderWindow(QWidget* parent) : FinderWindow(parent) {
   static_cast<QVBoxLayout*>(layout())->insertLayout(2, row);
 }
 
-void Tim2FinderWindow::Find(std::vector<std::uint8_t> archive) {
-  found_.clear();
-  Start(std::move(archive), [this](std::span<const std::uint8_t> bytes, const ScanControl& control,
-                                   bool& complete) {
-    const Tim2Scan scan = FindTim2Pictures(bytes, control);
+void Tim2FinderWindow::Find() {
+  Start([archive = Document().Snapshot()](const ScanControl& control, bool& complete) {
+    const Tim2Scan scan = FindTim2Pictures(BytesOf(archive), control);
     complete = scan.complete;
-    std::vector<TBookmarkNode> found;
-    for (const FoundTim2& f : scan.pictures) found.push_back(f.bookmark);
-    return [this, found = std::move(found)] {
-      found_ = found;
-      for (std::size_t i = 0; i < found_.size(); ++i) {
-        const TBookmarkNode& b = found_[i];
-        auto* item = new QTreeWidgetItem(list_);
-        item->setText(0, QString::fromStdString(b.Name));
-        item->setText(1, Hex(b.Offset));
-        item->setText(2, QString("%1 x %2").arg(b.Width).arg(b.Height));
-        item->setText(3, QString("%1 bpp").arg(b.Bpp));
-        item->setData(0, Qt::UserRole, int(i));
-        item->setIcon(0, QIcon(QPixmap::fromImage(PaletteSwatch(b.Palette, b.Bpp == 4 ? 16 : 256, 16))));
-      }
-    };
+    std::vector<FoundRow> rows;
+    for (const FoundTim2& f : scan.pictures) {
+      const TBookmarkNode& b = f.bookmark;
+      FoundRow row;
+      row.texts = {QString::fromStdString(b.Name), Hex(b.Offset), QString("%1 x %2").arg(b.Width).arg(b.Height),
+                   QString("%1 bpp").arg(b.Bpp)};
+      row.images = {PaletteSwatch(b.Palette, b.Bpp == 4 ? 16 : 256, 16)};
+      row.offset = b.Offset;
+      row.bookmark = b;
+      rows.push_back(std::move(row));
+    }
+    return rows;
   });
 }
 
-std::vector<TBookmarkNode> Tim2FinderWindow::Found(bool selectedOnly) const {
-  std::vector<TBookmarkNode> chosen;
-  for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = list_->topLevelItem(i);
-    if (selectedOnly && !item->isSelected()) continue;
-    chosen.push_back(found_[std::size_t(item->data(0, Qt::UserRole).toInt())]);
-  }
-  return chosen;
+std::vector<TBookmarkNode> Tim2FinderWindow::Bookmarks(bool selectedOnly) const {
+  std::vector<TBookmarkNode> bookmarks;
+  for (const FoundRow* row : Chosen(selectedOnly))
+    if (row->bookmark) bookmarks.push_back(*row->bookmark);
+  return bookmarks;
 }
 
 }  // namespace rastik

@@ -1,66 +1,84 @@
 #pragma once
 
 #include <QDialog>
+#include <QFuture>
 #include <QImage>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <span>
-#include <stop_token>
-#include <thread>
 #include <vector>
 
+#include "app/found_list_model.h"
+#include "app/search_run.h"
 #include "bookmarks/bookmark_node.h"
-#include "common/scan_control.h"
 #include "texture/tdib.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace rastik {
 
-// A window that scans a copy of the archive on a worker thread, with a
+class ArchiveDocument;
+
+// A window that searches the open archive in the background, with a
 // progress bar and a Stop button, and lists what it found; the main window
-// stays usable meanwhile. Closing it stops the scan.
+// stays usable meanwhile. A new search drops the one before it; closing the
+// window, or another archive, drops the search too, and its results go
+// with an archive that is no longer open. A change to the archive's bytes
+// stops the search and marks what was found before it.
 class FinderWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit FinderWindow(QWidget* parent = nullptr);
+  FinderWindow(ArchiveDocument& document, QStringList headers, QWidget* parent = nullptr);
   ~FinderWindow() override;
 
-  // Runs on the worker: scans the archive and hands back what fills the
-  // list, run later on the GUI thread. It must not touch the window itself.
-  using Fill = std::function<void()>;
-  using Scanner = std::function<Fill(std::span<const std::uint8_t>, const ScanControl&, bool& complete)>;
-
-  // Starts scanning a copy of the archive; the results replace the list.
-  void Start(std::vector<std::uint8_t> archive, Scanner scanner);
+  // Ends the search early; it lists what it found so far.
   void Stop();
-  bool Running() const { return running_; }
-  QTreeWidget* Results() const { return list_; }
+  bool Running() const { return run_ != nullptr && run_->Running(); }
+  QTreeView* Results() const { return list_; }
+  FoundListModel& Found() { return found_; }
   QPushButton* StopButton() const { return stopButton_; }
+  QString Caption() const;
+  // The future of the last search started, finished or not, dropped or not.
+  QFuture<SearchResult> LastRun() const { return lastRun_; }
+  // Whether the listed rows were found in the archive that is open now.
+  bool RowsBelongToOpenArchive() const;
 
-  // The scan ran to its end or was stopped.
+  // The current search ran to its end or was stopped.
   Q_SIGNAL void Finished(bool complete);
   Q_SIGNAL void Progressed(double fraction);
 
- protected:
+  // Closing (or Escape) drops the search.
+  void reject() override;
 
-  QTreeWidget* list_ = nullptr;
+ protected:
+  // Drops any search and starts this one on the open archive.
+  void Start(SearchRun::Work work);
+  ArchiveDocument& Document() { return document_; }
+  // The rows that the user selected, or all of them; none that belong to
+  // another archive.
+  std::vector<const FoundRow*> Chosen(bool selectedOnly) const;
+
+  QTreeView* list_ = nullptr;
+
+ private:
+  void Done();
+  void Drop(const QString& caption);
+  void ArchiveReplaced();
+  void BytesChanged();
+  void SetCaption(const QString& text);
+
+  ArchiveDocument& document_;
+  FoundListModel found_;
+  std::unique_ptr<SearchRun> run_;
+  QFuture<SearchResult> lastRun_;
+  std::uint64_t runArchive_ = 0;  // the archive the current search reads
+  bool changedSinceFound_ = false;
   QLabel* caption_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QPushButton* stopButton_ = nullptr;
-
- private:
-  void Done(const Fill& fill, bool complete);
-
-  std::vector<std::uint8_t> archive_;
-  std::jthread worker_;
-  bool running_ = false;
 };
 
 // Find palettes: places of the archive that look like palettes of the
@@ -70,9 +88,9 @@ class PaletteFinderWindow : public FinderWindow {
   Q_OBJECT
 
  public:
-  explicit PaletteFinderWindow(QWidget* parent = nullptr);
-  // Scans for palettes of the view's depth, showing each with `texture`.
-  void Find(std::vector<std::uint8_t> archive, const TDIB& texture, std::int32_t viewBpp);
+  explicit PaletteFinderWindow(ArchiveDocument& document, QWidget* parent = nullptr);
+  // Searches for palettes of the view's depth, showing each with `texture`.
+  void Find(const TDIB& texture, std::int32_t viewBpp);
   Q_SIGNAL void Apply(std::int32_t offset);
 };
 
@@ -82,14 +100,11 @@ class Tim2FinderWindow : public FinderWindow {
   Q_OBJECT
 
  public:
-  explicit Tim2FinderWindow(QWidget* parent = nullptr);
-  void Find(std::vector<std::uint8_t> archive);
+  explicit Tim2FinderWindow(ArchiveDocument& document, QWidget* parent = nullptr);
+  void Find();
   // The found pictures, as bookmarks; all of them or the selected ones.
-  std::vector<TBookmarkNode> Found(bool selectedOnly) const;
+  std::vector<TBookmarkNode> Bookmarks(bool selectedOnly) const;
   Q_SIGNAL void Add(const std::vector<TBookmarkNode>& bookmarks);
-
- private:
-  std::vector<TBookmarkNode> found_;
 };
 
 // Small pictures for the lists: a palette's entries as a grid of squares,

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   // The windows go first: the picture area holds only its own copy.
   windows.gotoDialog.reset();
   windows.form.reset();
+  windows.document.reset();
   state.reset();
   return result;
 }

@@ -17,10 +17,12 @@ namespace {
 // the new bookmark can fail once it is in the list).
 class ListEdit {
  public:
-  ListEdit(TMainForm& form, const char* text) : form_(form), text_(text) { form_.BeginListEdit(); }
+  ListEdit(ArchiveDocument& document, const char* text) : document_(document), text_(text) {
+    document_.BeginListEdit();
+  }
   ~ListEdit() {
     try {
-      form_.EndListEdit(text_);
+      document_.EndListEdit(text_);
     } catch (...) {
       // No memory for the step: the edit stays, without its undo.
     }
@@ -29,16 +31,16 @@ class ListEdit {
   ListEdit& operator=(const ListEdit&) = delete;
 
  private:
-  TMainForm& form_;
+  ArchiveDocument& document_;
   const char* text_;
 };
 
 }  // namespace
 
 void TMainForm::ConnectTree() {
-  bookmarks_.OnChange = [this](const QModelIndex& entry) { TreeChange(entry); };
-  bookmarks_.OnUserEvent = [this](const std::function<void()>& event) { Run(event); };
-  connect(&bookmarks_, &BookmarkListModel::StateChanged, this, &TMainForm::UpdateActions);
+  Bookmarks().OnChange = [this](const QModelIndex& entry) { TreeChange(entry); };
+  Bookmarks().OnUserEvent = [this](const std::function<void()>& event) { Run(event); };
+  connect(&Bookmarks(), &BookmarkListModel::StateChanged, this, &TMainForm::UpdateActions);
   connect(tree_, &BookmarkTree::KeyDown, this, [this](int key) { Run([this, key] { TreeKeyDown(key); }); });
   connect(tree_, &BookmarkTree::DoubleClicked, this, [this] { Run([this] { TreeDblClick(); }); });
 }
@@ -48,27 +50,27 @@ QModelIndex TMainForm::AddBookmark(const std::string& name, std::int32_t offset,
                                    bool noSelect) {
   TBookmarkNode bookmark(name, offset, width, height, bpp);
   bookmark.Palette = palette;
-  const QModelIndex entry = bookmarks_.Append(std::move(bookmark));
-  if (!noSelect) bookmarks_.Select(entry);
+  const QModelIndex entry = Bookmarks().Append(std::move(bookmark));
+  if (!noSelect) Bookmarks().Select(entry);
   return entry;
 }
 
 void TMainForm::AddActionExecute() {
-  ListEdit edit(*this, "Add bookmark");
+  ListEdit edit(document_, "Add bookmark");
   const ViewState& v = state_.View;
   AddBookmark("Bookmark", v.offset, v.width, v.height, v.bpp, state_.Surface.ColourTable(), false);
   tree_->setFocus();
 }
 
 void TMainForm::AddFoundBookmarks(const std::vector<TBookmarkNode>& found) {
-  ListEdit edit(*this, "Add found pictures");
+  ListEdit edit(document_, "Add found pictures");
   for (const TBookmarkNode& b : found) AddBookmark(b.Name, b.Offset, b.Width, b.Height, b.Bpp, b.Palette, true);
   status_->ShowNote(QString("Added %1 %2").arg(found.size()).arg(found.size() == 1 ? "bookmark" : "bookmarks"));
 }
 
 void TMainForm::UpdateActionExecute() {
-  ListEdit edit(*this, "Update bookmark");
-  TBookmarkNode* b = bookmarks_.Bookmark(bookmarks_.Selected());
+  ListEdit edit(document_, "Update bookmark");
+  TBookmarkNode* b = Bookmarks().Bookmark(Bookmarks().Selected());
   if (!b) return;
   b->Offset = state_.View.offset;
   b->Width = state_.View.width;
@@ -78,78 +80,70 @@ void TMainForm::UpdateActionExecute() {
 }
 
 void TMainForm::MoveUpActionExecute() {
-  ListEdit edit(*this, "Move bookmark up");
-  const QModelIndex entry = bookmarks_.Selected();
-  bookmarks_.MoveBefore(entry, bookmarks_.Previous(entry));
+  ListEdit edit(document_, "Move bookmark up");
+  const QModelIndex entry = Bookmarks().Selected();
+  Bookmarks().MoveBefore(entry, Bookmarks().Previous(entry));
 }
 
 void TMainForm::MoveDownActionExecute() {
-  ListEdit edit(*this, "Move bookmark down");
-  const QModelIndex entry = bookmarks_.Selected();
-  bookmarks_.MoveAfter(entry, bookmarks_.Next(entry));
+  ListEdit edit(document_, "Move bookmark down");
+  const QModelIndex entry = Bookmarks().Selected();
+  Bookmarks().MoveAfter(entry, Bookmarks().Next(entry));
 }
 
 void TMainForm::RemoveActionExecute() {
-  ListEdit edit(*this, "Delete bookmark");
-  const QModelIndex entry = bookmarks_.Selected();
+  ListEdit edit(document_, "Delete bookmark");
+  const QModelIndex entry = Bookmarks().Selected();
   QPersistentModelIndex next;
   std::exception_ptr failure;
   if (entry.isValid()) {
-    next = bookmarks_.Next(entry);
-    if (!next.isValid()) next = bookmarks_.Previous(entry);
+    next = Bookmarks().Next(entry);
+    if (!next.isValid()) next = Bookmarks().Previous(entry);
     // The last showing of the entry may fail (a size the surface cannot
     // take); the entry is gone all the same, so the delete goes on to its
     // end and the error is told once, after it.
     try {
-      bookmarks_.Delete(entry);
+      Bookmarks().Delete(entry);
     } catch (...) {
       failure = std::current_exception();
     }
   }
   TreeChange({});
-  if (next.isValid()) bookmarks_.Select(next);
+  if (next.isValid()) Bookmarks().Select(next);
   if (failure) std::rethrow_exception(failure);
 }
 
 void TMainForm::ClearActionExecute() {
-  ListEdit edit(*this, "Clear all");
-  bookmarks_.Clear();
-  ClickedNode = QPersistentModelIndex();
+  ListEdit edit(document_, "Clear all");
+  Bookmarks().Clear();
+  clickedNode_ = QPersistentModelIndex();
 }
 
+// The enabled states of the bookmark actions, in one place: after every
+// command and every change of the list.
 void TMainForm::UpdateActions() {
-  UpdateActionUpdate();
-  MoveUpActionUpdate();
-  MoveDownActionUpdate();
-  RemoveActionUpdate();
-  ClearActionUpdate();
+  const BookmarkListModel& list = Bookmarks();
+  const bool any = list.Count() > 0;
+  Action("UpdateAction")->setEnabled(any);
+  Action("MoveUpAction")->setEnabled(any && list.Selected() != list.First());
+  Action("MoveDownAction")->setEnabled(any && list.Selected() != list.Last());
+  Action("RemoveAction")->setEnabled(any);
+  Action("ClearAction")->setEnabled(any);
 }
 
-void TMainForm::UpdateActionUpdate() { UpdateAction->setEnabled(bookmarks_.Count() > 0); }
-
-void TMainForm::MoveUpActionUpdate() {
-  MoveUpAction->setEnabled(bookmarks_.Count() > 0 && bookmarks_.Selected() != bookmarks_.First());
-}
-
-void TMainForm::MoveDownActionUpdate() {
-  MoveDownAction->setEnabled(bookmarks_.Count() > 0 && bookmarks_.Selected() != bookmarks_.Last());
-}
-
-void TMainForm::RemoveActionUpdate() { RemoveAction->setEnabled(bookmarks_.Count() > 0); }
-void TMainForm::ClearActionUpdate() { ClearAction->setEnabled(bookmarks_.Count() > 0); }
 
 void TMainForm::TreeChange(const QModelIndex& entry) {
-  ClickedNode = entry;
-  const TBookmarkNode* b = bookmarks_.Bookmark(entry);
+  clickedNode_ = entry;
+  const TBookmarkNode* b = Bookmarks().Bookmark(entry);
   if (!b) return;
   const QString name = QString::fromStdString(Cp1252ToUtf8(b->Name));
   SetView(ViewOf(*b), &b->Palette);
-  SetPaletteSource("palette of " + name);
+  document_.SetPaletteSource("palette of " + name);
 }
 
 // Brings the view back to the selected bookmark after other commands moved it.
 void TMainForm::TreeDblClick() {
-  if (ClickedNode.isValid()) TreeChange(ClickedNode);
+  if (clickedNode_.isValid()) TreeChange(clickedNode_);
 }
 
 void TMainForm::TreeKeyDown(int key) {
@@ -157,17 +151,18 @@ void TMainForm::TreeKeyDown(int key) {
 }
 
 void TMainForm::OpenActionExecute() {
-  if (prompts_.Execute(OpenBmkDialog)) OpenChosenBookmarkList();
+  if (prompts_.Execute(dialogs_.OpenBmkDialog)) OpenChosenBookmarkList();
 }
 
 void TMainForm::OpenChosenBookmarkList() {
-  ListEdit edit(*this, "Open bookmark list");
+  ListEdit edit(document_, "Open bookmark list");
+  const QString& path = dialogs_.OpenBmkDialog.fileName;
   const Refusal cannotOpen("Cannot open \"" +
-                           QFileInfo(OpenBmkDialog.fileName).absoluteFilePath().toStdString() + "\"");
+                           QFileInfo(path).absoluteFilePath().toStdString() + "\"");
   std::vector<TBookmarkNode> bookmarks;
   try {
     // The whole file is read and checked before the list is touched.
-    bookmarks = ReadBookmarkFile(LocalPath(OpenBmkDialog.fileName));
+    bookmarks = ReadBookmarkFile(LocalPath(path));
   } catch (const Refusal&) {
     throw;
   } catch (const std::exception&) {
@@ -176,27 +171,28 @@ void TMainForm::OpenChosenBookmarkList() {
   // From here on every failure, also that of showing the first bookmark,
   // is told in the same words; the list keeps what was loaded so far.
   try {
-    bookmarks_.Clear();
-    ClickedNode = QPersistentModelIndex();
+    Bookmarks().Clear();
+    clickedNode_ = QPersistentModelIndex();
     for (const TBookmarkNode& b : bookmarks)
       AddBookmark(b.Name, b.Offset, b.Width, b.Height, b.Bpp, b.Palette, true);
-    bookmarks_.Select(bookmarks_.First());
+    Bookmarks().Select(Bookmarks().First());
   } catch (const std::exception&) {
     throw cannotOpen;
   }
   status_->ShowNote(QString("Opened %1: %2 bookmarks")
-                        .arg(QFileInfo(OpenBmkDialog.fileName).fileName())
-                        .arg(bookmarks_.Count()));
+                        .arg(QFileInfo(path).fileName())
+                        .arg(Bookmarks().Count()));
 }
 
 void TMainForm::SaveActionExecute() {
-  SaveBmkDialog.fileName = OpenBmkDialog.fileName;
-  if (!prompts_.Execute(SaveBmkDialog)) return;
-  OpenBmkDialog.fileName = SaveBmkDialog.fileName;
-  WriteBookmarkFile(LocalPath(SaveBmkDialog.fileName), bookmarks_.Bookmarks());
+  dialogs_.SaveBmkDialog.fileName = dialogs_.OpenBmkDialog.fileName;
+  if (!prompts_.Execute(dialogs_.SaveBmkDialog)) return;
+  const QString& path = dialogs_.SaveBmkDialog.fileName;
+  dialogs_.OpenBmkDialog.fileName = path;
+  WriteBookmarkFile(LocalPath(path), Bookmarks().Bookmarks());
   status_->ShowNote(QString("Saved %1: %2 bookmarks")
-                        .arg(QFileInfo(SaveBmkDialog.fileName).fileName())
-                        .arg(bookmarks_.Count()));
+                        .arg(QFileInfo(path).fileName())
+                        .arg(Bookmarks().Count()));
 }
 
 }  // namespace rastik

@@ -54,22 +54,22 @@ void TMainForm::OpenDroppedFiles(const QStringList& paths) {
     const QString ext = QFileInfo(path).suffix().toLower();
     Run([&] {
       if (ext == "txd") {
-        OpenDialog.fileName = path;
+        dialogs_.OpenDialog.fileName = path;
         OpenChosenArchive();
       } else if (ext == "bml") {
-        OpenBmkDialog.fileName = path;
+        dialogs_.OpenBmkDialog.fileName = path;
         OpenChosenBookmarkList();
       } else if (ext == "act") {
-        OpenActDialog.fileName = path;
+        dialogs_.OpenActDialog.fileName = path;
         OpenChosenPalette();
       } else if (ext == "bmp") {
-        OpenBmpDialog.fileName = path;
+        dialogs_.OpenBmpDialog.fileName = path;
         ImportChosenBmp();
       } else if (ext == "png") {
-        ImportPngDialog.fileName = path;
+        dialogs_.ImportPngDialog.fileName = path;
         ImportChosenPng();
       } else if (ext == "tm2") {
-        OpenTM2dialog.fileName = path;
+        dialogs_.OpenTM2dialog.fileName = path;
         ImportChosenTim2();
       } else {
         throw Refusal("Cannot open \"" + QFileInfo(path).fileName().toStdString() +

@@ -1,10 +1,10 @@
 // Open TXD and Save TXD: the whole archive between disk and memory.
-#include "app/local_path.h"
 #include <QFileInfo>
 
+#include "app/local_path.h"
 #include "app/main_form.h"
-#include "app/status_area.h"
 #include "app/prompts.h"
+#include "app/status_area.h"
 
 namespace rastik {
 
@@ -16,28 +16,25 @@ QString SizeText(std::int64_t bytes) {
 }
 
 void TMainForm::OpenButtonClick() {
-  if (prompts_.Execute(OpenDialog)) OpenChosenArchive();
+  if (prompts_.Execute(dialogs_.OpenDialog)) OpenChosenArchive();
 }
 
 void TMainForm::OpenChosenArchive() {
-  state_.Buffer.LoadFromFile(LocalPath(OpenDialog.fileName));
-  reimport_.Stop();  // exports of the old archive do not go into the new one
-  history_.Reset();
-  status_->SetArchive(QFileInfo(OpenDialog.fileName).fileName());
-  status_->ShowNote(QString("Opened %1 (%2)").arg(QFileInfo(OpenDialog.fileName).fileName(),
-                                                   SizeText(state_.Buffer.Size())));
+  const QString& path = dialogs_.OpenDialog.fileName;
+  document_.OpenArchive(LocalPath(path));
+  status_->SetArchive(QFileInfo(path).fileName());
+  status_->ShowNote(QString("Opened %1 (%2)").arg(QFileInfo(path).fileName(), SizeText(state_.Buffer.Size())));
   RenderView();
 }
 
 void TMainForm::SaveButtonClick() {
-  SaveDialog.fileName = OpenDialog.fileName;
-  if (!prompts_.Execute(SaveDialog)) return;
-  state_.Buffer.SaveToFile(LocalPath(SaveDialog.fileName));
-  OpenDialog.fileName = SaveDialog.fileName;
-  history_.MarkSaved();
-  status_->SetArchive(QFileInfo(SaveDialog.fileName).fileName());
-  status_->ShowNote(QString("Saved %1 (%2)").arg(QFileInfo(SaveDialog.fileName).fileName(),
-                                                  SizeText(state_.Buffer.Size())));
+  dialogs_.SaveDialog.fileName = dialogs_.OpenDialog.fileName;
+  if (!prompts_.Execute(dialogs_.SaveDialog)) return;
+  const QString& path = dialogs_.SaveDialog.fileName;
+  document_.SaveArchive(LocalPath(path));
+  dialogs_.OpenDialog.fileName = path;
+  status_->SetArchive(QFileInfo(path).fileName());
+  status_->ShowNote(QString("Saved %1 (%2)").arg(QFileInfo(path).fileName(), SizeText(state_.Buffer.Size())));
 }
 
 }  // namespace rastik

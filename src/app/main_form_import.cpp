@@ -1,4 +1,5 @@
-// Picture export and import: Save BMP, Open BMP, Open TM2.
+// Picture export and import: Save BMP, Open BMP, Open TM2 and the Image
+// menu's PNG and TIM2 commands.
 #include <QFileInfo>
 
 #include "app/local_path.h"
@@ -6,18 +7,42 @@
 #include "app/prompts.h"
 #include "app/status_area.h"
 #include "bookmarks/bookmark_names.h"
-#include "history/import_ranges.h"
+#include "dialogs/hex_unit.h"
 #include "import/tim2_import.h"
 #include "pictures/export_format.h"
 #include "pictures/picture_file_import.h"
 
 namespace rastik {
+namespace {
+
+QString ChangeNote(const QString& file, const ArchiveChange::Difference& changed) {
+  if (changed.bytes == 0) return QString("Imported %1: no byte changed").arg(file);
+  auto hex = [](std::int64_t offset) { return QString::fromStdString(FormatHexOffset(std::int32_t(offset))); };
+  const QString range =
+      changed.first == changed.last ? hex(changed.first) : QString("%1 to %2").arg(hex(changed.first), hex(changed.last));
+  return QString("Imported %1: %2 %3 changed (%4)")
+      .arg(file)
+      .arg(changed.bytes)
+      .arg(changed.bytes == 1 ? "byte" : "bytes", range);
+}
+
+// "Imported tower.bmp: 800 bytes changed (h9542 to hA3BD)", and how many
+// of the picture's colours took the nearest entry when any did.
+QString ImportNote(const QString& file, const ArchiveChange::Difference& changed, std::size_t nearestColours = 0) {
+  QString note = ChangeNote(file, changed);
+  if (nearestColours == 1) note += "; 1 colour was not in the palette and took the nearest entry";
+  if (nearestColours > 1)
+    note += QString("; %1 colours were not in the palette and took the nearest entry").arg(nearestColours);
+  return note;
+}
+
+}  // namespace
 
 // Both picture dialogs offer the selected bookmark's name; otherwise they keep
 // the name they last held. The name is a plain file name, never a folder,
 // and the one an export of the whole list gives that bookmark's picture.
 void TMainForm::SetDefaultPictureName(FileDialog& dialog, const QString& extension) {
-  const TBookmarkNode* bookmark = bookmarks_.Bookmark(bookmarks_.Selected());
+  const TBookmarkNode* bookmark = Bookmarks().Bookmark(Bookmarks().Selected());
   if (!bookmark) return;
   dialog.fileName = QString::fromStdString(SafeFileStem(bookmark->Name)) + extension;
 }
@@ -28,7 +53,7 @@ void TMainForm::ExportView(FileDialog& dialog, const QString& extension, ExportF
   SetDefaultPictureName(dialog, extension);
   if (!prompts_.Execute(dialog)) return;
   WriteExportFile(LocalPath(dialog.fileName), state_.Surface, state_.View.bpp, format);
-  Exported(dialog.fileName);
+  document_.Exported(dialog.fileName);
   status_->ShowNote("Exported " + QFileInfo(dialog.fileName).fileName());
 }
 
@@ -37,37 +62,36 @@ void TMainForm::ExportView(FileDialog& dialog, const QString& extension, ExportF
 void TMainForm::ImportChosenPicture(const FileDialog& dialog, const QString& command, PictureReader read) {
   const ViewState view = state_.View;
   std::size_t nearest = 0;
-  const auto changed = RecordImport(command, PictureImportRanges(view), view, [&] {
+  const auto changed = document_.Import(command, view, [&] {
     nearest = read(LocalPath(dialog.fileName), view, state_.Surface, state_.Buffer);
   });
   RenderView();
   status_->ShowNote(ImportNote(QFileInfo(dialog.fileName).fileName(), changed, nearest));
 }
 
-void TMainForm::SaveBmpButtonClick() { ExportView(SaveBmpDialog, ".bmp", ExportFormat::kBmp); }
+void TMainForm::SaveBmpButtonClick() { ExportView(dialogs_.SaveBmpDialog, ".bmp", ExportFormat::kBmp); }
 
 void TMainForm::OpenBmpButtonClick() {
-  SetDefaultPictureName(OpenBmpDialog, ".bmp");
-  if (prompts_.Execute(OpenBmpDialog)) ImportChosenBmp();
+  SetDefaultPictureName(dialogs_.OpenBmpDialog, ".bmp");
+  if (prompts_.Execute(dialogs_.OpenBmpDialog)) ImportChosenBmp();
 }
 
-void TMainForm::ImportChosenBmp() { ImportChosenPicture(OpenBmpDialog, "Open BMP", ImportBmpFile); }
+void TMainForm::ImportChosenBmp() { ImportChosenPicture(dialogs_.OpenBmpDialog, "Open BMP", ImportBmpFile); }
 
 void TMainForm::OpenTM2ActionExecute() {
-  if (prompts_.Execute(OpenTM2dialog)) ImportChosenTim2();
+  if (prompts_.Execute(dialogs_.OpenTM2dialog)) ImportChosenTim2();
 }
 
 void TMainForm::ImportChosenTim2() {
   const ViewState view = state_.View;
-  const QString file = QFileInfo(OpenTM2dialog.fileName).fileName();
+  const QString& path = dialogs_.OpenTM2dialog.fileName;
+  const QString file = QFileInfo(path).fileName();
   bool paletteReplaced = false;
-  const auto changed =
-      RecordImport("Open TM2", Tim2ImportRanges(state_.Buffer, state_.Surface.ColourTable(), view), view, [&] {
-        const Tim2ImportResult result =
-            ImportTim2File(LocalPath(OpenTM2dialog.fileName), view, state_.Surface, state_.Buffer);
-        paletteReplaced = result.palettePosition.has_value();
-        if (paletteReplaced) SetPaletteSource("palette from " + file);
-      });
+  const auto changed = document_.Import("Open TM2", view, [&] {
+    const Tim2ImportResult result = ImportTim2File(LocalPath(path), view, state_.Surface, state_.Buffer);
+    paletteReplaced = result.palettePosition.has_value();
+    if (paletteReplaced) document_.SetPaletteSource("palette from " + file);
+  });
   RenderView();
   // Only the pixels went in when the palette has no place of its own in the
   // archive: say so, or the game shows colours the user did not expect.
@@ -83,15 +107,15 @@ void TMainForm::ImportChosenTim2() {
 
 // Export PNG, Import PNG and Export TM2: the view as an indexed PNG of its
 // depth or as a TIM2 picture, and a PNG put back as Open BMP puts a BMP.
-void TMainForm::ExportPng() { ExportView(ExportPngDialog, ".png", ExportFormat::kPng); }
+void TMainForm::ExportPng() { ExportView(dialogs_.ExportPngDialog, ".png", ExportFormat::kPng); }
 
 void TMainForm::ImportPng() {
-  SetDefaultPictureName(ImportPngDialog, ".png");
-  if (prompts_.Execute(ImportPngDialog)) ImportChosenPng();
+  SetDefaultPictureName(dialogs_.ImportPngDialog, ".png");
+  if (prompts_.Execute(dialogs_.ImportPngDialog)) ImportChosenPng();
 }
 
-void TMainForm::ImportChosenPng() { ImportChosenPicture(ImportPngDialog, "Import PNG", ImportPngFile); }
+void TMainForm::ImportChosenPng() { ImportChosenPicture(dialogs_.ImportPngDialog, "Import PNG", ImportPngFile); }
 
-void TMainForm::ExportTm2() { ExportView(ExportTm2Dialog, ".tm2", ExportFormat::kTim2); }
+void TMainForm::ExportTm2() { ExportView(dialogs_.ExportTm2Dialog, ".tm2", ExportFormat::kTim2); }
 
 }  // namespace rastik

@@ -12,14 +12,13 @@
 namespace rastik {
 
 void TMainForm::OpenActButtonClick() {
-  if (prompts_.Execute(OpenActDialog)) OpenChosenPalette();
+  if (prompts_.Execute(dialogs_.OpenActDialog)) OpenChosenPalette();
 }
 
 void TMainForm::OpenChosenPalette() {
-  state_.Surface.ColourTable() = LoadActPalette(LocalPath(OpenActDialog.fileName));
-  state_.Surface.ApplyPalette();
+  const QString& path = dialogs_.OpenActDialog.fileName;
+  document_.SetPalette(LoadActPalette(LocalPath(path)), "palette " + QFileInfo(path).fileName());
   ShowSurface();
-  SetPaletteSource("palette " + QFileInfo(OpenActDialog.fileName).fileName());
 }
 
 void TMainForm::GetPalButtonClick() {
@@ -33,10 +32,9 @@ void TMainForm::GetPalButtonClick() {
 
 void TMainForm::ReadPaletteAt(std::int32_t offset) {
   state_.PaletteOffset = offset;
-  state_.Surface.ColourTable() = ReadArchivePalette(state_.Buffer, state_.PaletteOffset, state_.View.bpp);
-  state_.Surface.ApplyPalette();
+  document_.SetPalette(ReadArchivePalette(state_.Buffer, offset, state_.View.bpp),
+                       "palette " + QString::fromStdString(FormatHexOffset(offset)));
   ShowSurface();
-  SetPaletteSource("palette " + QString::fromStdString(FormatHexOffset(offset)));
 }
 
 }  // namespace rastik

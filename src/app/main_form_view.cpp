@@ -1,27 +1,25 @@
-// The view: decoding, the status bar and Go to.
-#include "app/main_form.h"
-
+// The view: decoding, the status bar, Go to, the View menu's steps and the
+// pixel under the mouse.
 #include <QLabel>
 
+#include "app/main_form.h"
 #include "app/picture_area.h"
 #include "app/prompts.h"
 #include "app/status_area.h"
-#include "texture/texture_codec.h"
-#include "texture/view_surface.h"
+#include "dialogs/hex_unit.h"
+#include "texture/texel_location.h"
 
 namespace rastik {
 
 void TMainForm::RenderView() {
-  DecodeView(state_.Buffer, state_.View, state_.Surface);
+  document_.Decode();
   ShowSurface();
 }
 
 void TMainForm::ShowSurface() { image_->SetPicture(state_.Surface); }
 
-void TMainForm::SetPaletteSource(const QString& source) {
-  paletteSource_ = source;
-  status_->SetPaletteSource(source);
-}
+QString TMainForm::StatusText() const { return status_->Note(); }
+void TMainForm::ShowStatus(const QString& text) { status_->ShowNote(text); }
 
 void TMainForm::ShowViewInfo(std::int32_t width, std::int32_t height, std::int32_t bpp) {
   if (width < 1 || height < 1 || bpp < 1) {
@@ -37,15 +35,54 @@ void TMainForm::ShowViewInfo(std::int32_t width, std::int32_t height, std::int32
 // the surface cannot take ends the command at the resize, with its error:
 // the view state then holds the new values and the status bar the old ones.
 void TMainForm::SetView(const ViewState& view, const Palette* palette) {
-  state_.View = view;
   status_->SetOffset(view.offset);
-  FitSurface(state_.Surface, view, palette);
+  document_.FitView(view, palette);
   ShowViewInfo(view.width, view.height, view.bpp);
   RenderView();
 }
 
 void TMainForm::GotoButtonClick() {
   if (const std::optional<ViewState> view = prompts_.ShowOptions(state_.View)) SetView(*view);
+}
+
+// Each step is Go to (or Get palette) with the next values, so it shows and
+// fails exactly as they do.
+void TMainForm::StepView(ViewStep step) { SetView(SteppedView(state_.View, step)); }
+
+void TMainForm::StepPalette(bool on) {
+  ReadPaletteAt(SteppedPaletteOffset(state_.PaletteOffset, state_.View.bpp, on));
+}
+
+void TMainForm::ConnectPictureArea() {
+  connect(image_, &PictureArea::ZoomChanged, this, [this](int zoom) {
+    status_->SetZoom(zoom == PictureArea::kFit ? QString() : QString("%1x").arg(zoom));
+  });
+  connect(image_, &PictureArea::Hovered, this, [this](std::optional<QPoint> pixel) {
+    status_->ShowHover(pixel ? Inspect(pixel->x(), pixel->y()) : QString());
+  });
+}
+
+// Pixel, the archive byte that holds it (and which half, at 4 bits), its
+// index and the palette entry's four bytes (red, green, blue, the fourth),
+// as the picture area shows them. The byte comes from the swizzle map, so
+// it is right for every size; a pixel no byte feeds has none.
+QString TMainForm::Inspect(std::int32_t x, std::int32_t y) const {
+  const TDIB& shown = image_->Picture();
+  const std::uint32_t index = shown.ReadPixel(x, y) & 0xFF;
+  const std::uint8_t* entry = shown.ColourTable().data() + 4 * index;
+  auto hex = [](std::uint8_t b) { return QString("%1").arg(b, 2, 16, QChar('0')).toUpper(); };
+  QString place = "no byte";
+  if (const std::optional<TexelLocation> at = LocateTexel(state_.View, x, y); at && at->offset <= INT32_MAX) {
+    place = QString::fromStdString(FormatHexOffset(static_cast<std::int32_t>(at->offset)));
+    if (at->nibble == TexelLocation::Nibble::kLow) place += " low";
+    if (at->nibble == TexelLocation::Nibble::kHigh) place += " high";
+  }
+  return QString("x %1 y %2  %3  index %4  %5 %6 %7 %8")
+      .arg(x)
+      .arg(y)
+      .arg(place)
+      .arg(index)
+      .arg(hex(entry[2]), hex(entry[1]), hex(entry[0]), hex(entry[3]));
 }
 
 }  // namespace rastik

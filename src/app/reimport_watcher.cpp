@@ -71,7 +71,11 @@ void ReimportWatcher::ReadIfChanged() {
   if (!enabled_ || !export_) return;
   const std::optional<QByteArray> bytes = Contents(export_->path);
   if (!bytes || *bytes == known_) return;  // gone for now, or touched but unchanged
-  if (OnChanged && OnChanged(*export_)) {
+  if (!OnChanged) return;
+  const std::span file(reinterpret_cast<const std::uint8_t*>(bytes->constData()), std::size_t(bytes->size()));
+  const PictureExport picture = *export_;  // the import may end the watch
+  const std::optional<std::string> error = OnChanged(picture, file);
+  if (!error) {
     known_ = *bytes;
     tries_ = 0;
     return;
@@ -83,7 +87,7 @@ void ReimportWatcher::ReadIfChanged() {
   }
   known_ = *bytes;  // not again until the next change
   tries_ = 0;
-  if (OnGaveUp) OnGaveUp(*export_);
+  if (OnGaveUp) OnGaveUp(picture, *error);
 }
 
 }  // namespace rastik

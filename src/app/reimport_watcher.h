@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
 
 #include "texture/colour_table.h"
 #include "texture/view_state.h"
@@ -34,11 +36,12 @@ class ReimportWatcher : public QObject {
  public:
   explicit ReimportWatcher(QObject* parent = nullptr);
 
-  // Imports the changed file; false when it could not be read as a whole
-  // picture (caught half-written, say), so that it is read again later.
-  std::function<bool(const PictureExport&)> OnChanged;
-  // Tells that a file still could not be read after the last try.
-  std::function<void(const PictureExport&)> OnGaveUp;
+  // Imports the changed file's bytes, read once; the error when they are
+  // not a whole picture (caught half-written, say), so that the file is
+  // read again later.
+  std::function<std::optional<std::string>(const PictureExport&, std::span<const std::uint8_t> file)> OnChanged;
+  // Tells that a file still could not be read after the last try, and why.
+  std::function<void(const PictureExport&, const std::string& error)> OnGaveUp;
 
   void SetEnabled(bool on);
   bool Enabled() const { return enabled_; }

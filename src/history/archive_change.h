@@ -2,29 +2,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "texture/texture_buffer.h"
 
 namespace rastik {
 
-// A span of archive bytes a command may write.
-struct ArchiveRange {
-  std::int64_t offset = 0;
-  std::int64_t size = 0;
-};
-
 // What one command did to the archive, kept so that it can be undone and
-// done again exactly: the bytes of the ranges it may write, as they were
-// before and after, and the archive's size before and after. Only those
-// bytes are kept, never a copy of the whole archive.
+// done again exactly: the bytes it wrote, as they were before and after,
+// and the archive's size before and after. Only those bytes are kept, never
+// a copy of the whole archive.
 class ArchiveChange {
  public:
-  // Takes the bytes of the ranges (the parts of them inside the archive) as
-  // they are now, before the command runs.
-  static ArchiveChange Before(const TextureBuffer& buffer, const std::vector<ArchiveRange>& ranges);
-  // Takes the same ranges again, after the command ran.
-  void After(const TextureBuffer& buffer);
+  // Runs `command` and records what it writes into `buffer`, as the buffer
+  // tells of each write. A command that throws leaves no record; the error
+  // goes on to the caller.
+  static ArchiveChange Record(TextureBuffer& buffer, const std::function<void()>& command);
 
   // True when the command left every byte and the size as they were.
   bool Empty() const;
@@ -44,15 +38,15 @@ class ArchiveChange {
   Difference Changed() const;
 
  private:
+  // The bytes of one write, in the order written. A later write over the
+  // same bytes holds what the earlier one left, so undo goes backwards.
   struct Piece {
     std::int32_t offset;
-    std::vector<std::uint8_t> before;  // cut at the size before
-    std::vector<std::uint8_t> after;   // cut at the size after
+    std::int32_t size;                 // of the span written
+    std::vector<std::uint8_t> before;  // cut at the size before the write
+    std::vector<std::uint8_t> after;   // cut at the size after the command
   };
-  static void Put(TextureBuffer& buffer, std::int32_t size, const std::vector<Piece>& pieces,
-                  std::vector<std::uint8_t> Piece::*bytes);
 
-  std::vector<ArchiveRange> ranges_;
   std::vector<Piece> pieces_;
   std::int32_t sizeBefore_ = 0;
   std::int32_t sizeAfter_ = 0;

@@ -54,7 +54,8 @@ struct PaletteUndo {
 
   void Restore(TextureBuffer& buffer, TDIB& surface) const {
     if (!position) return;
-    std::copy_n(archiveBytes.begin(), archiveCount, buffer.Data() + *position);
+    const std::span<std::uint8_t> at = buffer.Overwrite(*position, static_cast<std::int32_t>(archiveCount));
+    std::copy_n(archiveBytes.begin(), archiveCount, at.begin());
     surface.ColourTable() = appliedTable;
     surface.ApplyPalette();
     surface.ColourTable() = colourTable;
@@ -63,10 +64,10 @@ struct PaletteUndo {
 
 void ReplaceInArchive(TextureBuffer& buffer, std::int32_t position, std::span<const std::uint8_t> bytes,
                       PaletteUndo& undo) {
-  std::uint8_t* at = buffer.Data() + position;
   undo.archiveCount = std::min(bytes.size(), undo.archiveBytes.size());
-  std::copy_n(at, undo.archiveCount, undo.archiveBytes.begin());
-  std::copy_n(bytes.begin(), undo.archiveCount, at);
+  const std::span<std::uint8_t> at = buffer.Overwrite(position, static_cast<std::int32_t>(undo.archiveCount));
+  std::copy_n(at.begin(), undo.archiveCount, undo.archiveBytes.begin());
+  std::copy_n(bytes.begin(), undo.archiveCount, at.begin());
 }
 
 void InstallInSurface(TDIB& surface, const Palette& palette, PaletteUndo& undo) {

@@ -7,7 +7,7 @@
 #include "common/error.h"
 #include "common/file_io.h"
 #include "dialogs/hex_unit.h"
-#include "history/import_ranges.h"
+#include "history/archive_change.h"
 #include "import/picture_export.h"
 #include "pictures/picture_file_import.h"
 #include "texture/texture_codec.h"
@@ -66,13 +66,8 @@ ImportedPicture ImportOne(TextureBuffer& archive, const TBookmarkNode& bookmark,
   try {
     const ViewState view = ViewOf(bookmark);
     const std::vector<std::uint8_t> file = ReadWholeFile(item.path);
-    // Only a TIM2 file writes the palette; it is looked for where its import looks.
-    change = ArchiveChange::Before(archive, PictureKindOf(file) == PictureKind::kTim2
-                                                ? Tim2ImportRanges(archive, bookmark.Palette, view)
-                                                : PictureImportRanges(view));
     TDIB surface = SurfaceForView(view, bookmark.Palette);
-    ImportPictureData(file, view, surface, archive, options.rule);
-    change.After(archive);
+    change = ArchiveChange::Record(archive, [&] { ImportPictureData(file, view, surface, archive, options.rule); });
   } catch (...) {
     item.error = MessageOf(std::current_exception());
     return item;

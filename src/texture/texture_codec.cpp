@@ -182,7 +182,7 @@ void WriteTexture(TextureBuffer& buffer, std::int32_t offset, const std::vector<
 void WriteEncodedView(const TDIB& picture, const ViewState& view, TextureBuffer& buffer) {
   const std::int64_t count = TextureByteCount(view);
   if (count > 0 && view.offset >= 0 && view.offset + count <= buffer.Size()) {
-    EncodeViewInto(picture, view, std::span(buffer.Data() + view.offset, static_cast<std::size_t>(count)));
+    EncodeViewInto(picture, view, buffer.Overwrite(view.offset, static_cast<std::int32_t>(count)));
     buffer.SetPosition(static_cast<std::int32_t>(view.offset + count));  // where writing them leaves it
     return;
   }

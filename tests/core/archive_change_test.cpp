@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "history/import_ranges.h"
 #include "import/tim2_import.h"
 #include "palette/stored_palette.h"
 
@@ -31,8 +30,8 @@ void WriteAt(TextureBuffer& buffer, std::int32_t offset, const Bytes& bytes) {
 
 struct ChangeCase {
   const char* name;
-  std::vector<ArchiveRange> ranges;
-  std::function<void(TextureBuffer&)> command;  // writes only inside the ranges
+  std::int64_t written;  // bytes the command writes, at most
+  std::function<void(TextureBuffer&)> command;
 };
 
 class ArchiveChangeTest : public ::testing::TestWithParam<ChangeCase> {};
@@ -43,9 +42,7 @@ TEST_P(ArchiveChangeTest, UndoAndRedoAreExact) {
   const ChangeCase& c = GetParam();
   TextureBuffer buffer = Archive(300);
   const Bytes before = Contents(buffer);
-  ArchiveChange change = ArchiveChange::Before(buffer, c.ranges);
-  c.command(buffer);
-  change.After(buffer);
+  const ArchiveChange change = ArchiveChange::Record(buffer, [&] { c.command(buffer); });
   const Bytes after = Contents(buffer);
   EXPECT_EQ(change.Empty(), before == after);
   change.Undo(buffer);
@@ -54,51 +51,69 @@ TEST_P(ArchiveChangeTest, UndoAndRedoAreExact) {
   EXPECT_EQ(Contents(buffer), after);
   change.Undo(buffer);
   EXPECT_EQ(Contents(buffer), before);
-  // Only the ranges are kept, not the archive.
-  std::int64_t ranged = 0;
-  for (const ArchiveRange& r : c.ranges) ranged += std::max<std::int64_t>(r.size, 0);
-  EXPECT_LE(change.Cost(), 512 + 2 * static_cast<std::size_t>(std::min<std::int64_t>(ranged, 1000)));
+  // Only what was written is kept, not the archive.
+  EXPECT_LE(change.Cost(), 512 + 2 * static_cast<std::size_t>(c.written));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ArchiveChangeTest,
     ::testing::Values(
-        ChangeCase{"inside", {{100, 16}}, [](TextureBuffer& b) { WriteAt(b, 100, Bytes(16, 0xAB)); }},
-        ChangeCase{"unchanged", {{100, 16}}, [](TextureBuffer&) {}},
-        ChangeCase{"same_bytes_again", {{0, 8}},
+        ChangeCase{"inside", 16, [](TextureBuffer& b) { WriteAt(b, 100, Bytes(16, 0xAB)); }},
+        ChangeCase{"nothing", 0, [](TextureBuffer&) {}},
+        ChangeCase{"same_bytes_again", 8,
                    [](TextureBuffer& b) { WriteAt(b, 0, Bytes(b.Data(), b.Data() + 8)); }},
-        ChangeCase{"across_the_end", {{290, 30}}, [](TextureBuffer& b) { WriteAt(b, 290, Bytes(30, 0x11)); }},
-        ChangeCase{"past_the_end_with_a_gap", {{400, 20}},
-                   [](TextureBuffer& b) { WriteAt(b, 400, Bytes(20, 0x22)); }},
-        ChangeCase{"overlapping_ranges", {{50, 40}, {80, 20}},
+        ChangeCase{"across_the_end", 30, [](TextureBuffer& b) { WriteAt(b, 290, Bytes(30, 0x11)); }},
+        ChangeCase{"past_the_end_with_a_gap", 20, [](TextureBuffer& b) { WriteAt(b, 400, Bytes(20, 0x22)); }},
+        ChangeCase{"overlapping_writes", 60,
                    [](TextureBuffer& b) {
                      WriteAt(b, 50, Bytes(40, 0x33));
                      WriteAt(b, 80, Bytes(20, 0x44));
                    }},
-        ChangeCase{"negative_and_empty_ranges", {{-10, 20}, {5, 0}, {200, -3}},
-                   [](TextureBuffer& b) { WriteAt(b, 0, Bytes(10, 0x55)); }},
-        ChangeCase{"range_at_the_top_of_the_address_space", {{0x7FFFFFF0, 0x100}}, [](TextureBuffer&) {}}),
+        ChangeCase{"grown_then_written_over", 30,
+                   [](TextureBuffer& b) {
+                     WriteAt(b, 295, Bytes(15, 0x66));  // grows to 310
+                     WriteAt(b, 305, Bytes(15, 0x77));  // over the new bytes, grows to 320
+                   }},
+        ChangeCase{"in_place", 12,
+                   [](TextureBuffer& b) {
+                     for (std::uint8_t& v : b.Overwrite(7, 12)) v = 0x99;
+                   }},
+        ChangeCase{"negative_position_and_count", 10,
+                   [](TextureBuffer& b) {
+                     b.SetPosition(-10);
+                     b.Write(Bytes(20, 1).data(), 20);
+                     b.SetPosition(5);
+                     b.Write(Bytes(1, 1).data(), -3);
+                     WriteAt(b, 0, Bytes(10, 0x55));
+                   }}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 TEST(ArchiveChange, CountsChangedBytesOnceWithTheirEnds) {
   TextureBuffer buffer = Archive(100);
-  ArchiveChange change = ArchiveChange::Before(buffer, {{10, 20}, {20, 20}, {95, 10}});
-  WriteAt(buffer, 12, Bytes(3, 0xEE));   // 12 to 14
-  WriteAt(buffer, 25, Bytes(5, 0xEE));   // 25 to 29, in both ranges
-  WriteAt(buffer, 100, Bytes(4, 0xEE));  // grows the archive: 100 to 103
-  change.After(buffer);
+  const ArchiveChange change = ArchiveChange::Record(buffer, [&] {
+    WriteAt(buffer, 10, Bytes(buffer.Data() + 10, buffer.Data() + 30));  // the same bytes again
+    WriteAt(buffer, 12, Bytes(3, 0xEE));   // 12 to 14
+    WriteAt(buffer, 25, Bytes(5, 0xEE));   // 25 to 29
+    WriteAt(buffer, 27, Bytes(5, 0xEE));   // 27 to 31, partly over the last
+    WriteAt(buffer, 100, Bytes(4, 0xEE));  // grows the archive: 100 to 103
+  });
   const ArchiveChange::Difference d = change.Changed();
-  EXPECT_EQ(d.bytes, 3 + 5 + 4);
+  EXPECT_EQ(d.bytes, 3 + 7 + 4);
   EXPECT_EQ(d.first, 12);
   EXPECT_EQ(d.last, 103);
-  ArchiveChange none = ArchiveChange::Before(buffer, {{0, 10}});
-  none.After(buffer);
+  // Written over and then back as they were: nothing changed.
+  const Bytes first(buffer.Data(), buffer.Data() + 10);
+  const ArchiveChange none = ArchiveChange::Record(buffer, [&] {
+    WriteAt(buffer, 0, Bytes(10, 0));
+    WriteAt(buffer, 0, first);
+  });
   EXPECT_EQ(none.Changed().bytes, 0);
+  EXPECT_TRUE(none.Empty());
 }
 
-// The ranges an import declares hold every byte it changes: TIM2 imports
-// with the palette written back, at both depths, and past the end.
-TEST(ImportRanges, HoldEveryByteATim2ImportWrites) {
+// What a TIM2 import writes is all recorded, the palette written back
+// included, at both depths, and past the end.
+TEST(ArchiveChange, RecordsEveryByteATim2ImportWrites) {
   for (const ViewState view : {ViewState{64, 16, 4, 8}, ViewState{64, 16, 4, 4}, ViewState{2990, 16, 4, 8}}) {
     Tim2Picture picture;
     picture.bitCount = view.bpp;
@@ -115,15 +130,15 @@ TEST(ImportRanges, HoldEveryByteATim2ImportWrites) {
     TextureBuffer buffer = Archive(3000);
     StoredPalette stored = ToStoredForm(surface.ColourTable());
     if (view.bpp == 8) SwapPaletteBlocks(stored);
-    std::copy_n(stored.begin(), view.bpp == 8 ? 1024 : 64, buffer.Data() + 1500);
+    const std::int32_t storedBytes = view.bpp == 8 ? 1024 : 64;
+    std::copy_n(stored.begin(), storedBytes, buffer.Overwrite(1500, storedBytes).begin());
 
-    const std::vector<ArchiveRange> ranges = Tim2ImportRanges(buffer, surface.ColourTable(), view);
-    ASSERT_EQ(ranges.size(), 2u);
     const Bytes before = Contents(buffer);
-    ArchiveChange change = ArchiveChange::Before(buffer, ranges);
-    const Tim2ImportResult result = ImportTim2(picture, view, surface, buffer);
+    Tim2ImportResult result;
+    const ArchiveChange change =
+        ArchiveChange::Record(buffer, [&] { result = ImportTim2(picture, view, surface, buffer); });
     ASSERT_EQ(result.palettePosition, 1500);
-    change.After(buffer);
+    EXPECT_GE(change.Changed().last, 1500);
     change.Undo(buffer);
     EXPECT_EQ(Contents(buffer), before) << view.offset << " " << view.bpp;
   }

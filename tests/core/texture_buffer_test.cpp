@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+#include <utility>
+
 #include "common/error.h"
 #include "common/file_io.h"
 #include "test_helpers.h"
@@ -186,6 +189,75 @@ TEST(TextureBuffer, SavesUnderANameAtTheLengthLimit) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+}  // namespace
+}  // namespace rastik
+
+namespace rastik {
+namespace {
+
+// A snapshot keeps the bytes as they were while the buffer is written
+// after it; the buffer copies them only while someone holds them.
+TEST(TextureBuffer, SharedBytesAreCopiedOnlyOnWrite) {
+  TextureBuffer b = Make(std::vector<std::uint8_t>(1000, 5));
+  const std::uint8_t* before = b.Data();
+  b.Overwrite(10, 4)[0] = 6;  // nobody shares them: in place
+  EXPECT_EQ(b.Data(), before);
+
+  TextureBuffer::Snapshot shared = b.Share();
+  EXPECT_EQ(shared->data(), b.Data());  // sharing copies nothing
+  // A reader on another thread, while the buffer is written on this one.
+  std::thread reader([shared] {
+    for (int pass = 0; pass < 200; ++pass)
+      for (std::uint8_t v : *shared) ASSERT_TRUE(v == 5 || v == 6);
+  });
+  const std::uint8_t seven[3] = {7, 7, 7};
+  b.SetPosition(998);
+  b.Write(seven, 3);  // copies, then grows
+  b.Overwrite(0, 1)[0] = 7;
+  reader.join();
+  EXPECT_NE(b.Data(), shared->data());
+  EXPECT_EQ(shared->size(), 1000u);
+  EXPECT_EQ((*shared)[0], 5);
+  EXPECT_EQ((*shared)[999], 5);
+  EXPECT_EQ(b.Size(), 1001);
+  EXPECT_EQ(b.Data()[0], 7);
+  EXPECT_EQ(b.Data()[10], 6);
+
+  shared.reset();
+  const std::uint8_t* owned = b.Data();
+  b.Overwrite(1, 1)[0] = 8;  // its own again: in place
+  EXPECT_EQ(b.Data(), owned);
+}
+
+TEST(TextureBuffer, OverwriteStaysInside) {
+  TextureBuffer b = Make({1, 2, 3, 4});
+  EXPECT_EQ(b.Overwrite(0, 4).size(), 4u);
+  EXPECT_EQ(b.Overwrite(4, 0).size(), 0u);
+  for (const auto& [offset, count] : {std::pair{3, 2}, {-1, 1}, {0, -1}, {INT32_MAX, 1}, {5, 0}})
+    EXPECT_THROW(b.Overwrite(offset, count), std::out_of_range) << offset << " " << count;
+}
+
+// The watch hears of every write before it happens, with its span.
+TEST(TextureBuffer, WatchIsToldOfEachWrite) {
+  TextureBuffer b = Make(std::vector<std::uint8_t>(8, 0));
+  std::vector<std::pair<std::int64_t, std::int64_t>> told;
+  std::vector<std::int32_t> sizes;  // the buffer's size when told: before the write
+  b.SetWriteWatch([&](std::int64_t offset, std::int64_t size) {
+    told.emplace_back(offset, size);
+    sizes.push_back(b.Size());
+  });
+  const std::uint8_t two[2] = {1, 2};
+  b.SetPosition(7);
+  b.Write(two, 2);
+  b.Overwrite(1, 3);
+  b.SetPosition(-1);
+  b.Write(two, 2);  // writes nothing: not told
+  b.SetWriteWatch(nullptr);
+  b.Resize(4);
+  EXPECT_EQ(told, (std::vector<std::pair<std::int64_t, std::int64_t>>{{7, 2}, {1, 3}}));
+  EXPECT_EQ(sizes, (std::vector<std::int32_t>{8, 9}));
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ void TestBmpCommands::roundTrip() {
   QCOMPARE(QFileInfo(f.File("t.bmp")).size(), qint64(1078 + width * height));
 
   // Spoil the texture, then put the picture back.
-  for (std::size_t i = 100; i < archive.size(); ++i) f.state.Buffer.Data()[i] ^= 0x5A;
+  for (std::uint8_t& b : f.state.Buffer.Overwrite(100, f.state.Buffer.Size() - 100)) b ^= 0x5A;
   f.prompts.ChooseFile(f.File("t.bmp"));
   f.Trigger("OpenBMP");
   QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join(';')));

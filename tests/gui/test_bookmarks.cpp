@@ -65,7 +65,7 @@ QStringList Names(GuiFixture& f) {
   return names;
 }
 
-QModelIndex Clicked(GuiFixture& f) { return f.form.ClickedNode; }
+QModelIndex Clicked(GuiFixture& f) { return f.form.ClickedNode(); }
 
 }  // namespace
 
@@ -172,7 +172,7 @@ void TestBookmarks::deleteTheOnlyEntry() {
   SetView(f, {0, 512, 512, 4}, 0);  // moved away since
   f.Trigger("RemoveAction");
   QCOMPARE(f.form.Bookmarks().Count(), 0);
-  QVERIFY(!f.form.ClickedNode.isValid());
+  QVERIFY(!f.form.ClickedNode().isValid());
   // The view shows the deleted bookmark's place and palette.
   QCOMPARE(f.state.View, (ViewState{32, 16, 4, 8}));
   QCOMPARE(f.state.Surface.ColourTable()[4], 7);
@@ -192,7 +192,7 @@ void TestBookmarks::clearAll() {
   const QImage before = f.form.Image()->Rendered();
   f.Trigger("ClearAction");
   QCOMPARE(f.form.Bookmarks().Count(), 0);
-  QVERIFY(!f.form.ClickedNode.isValid());
+  QVERIFY(!f.form.ClickedNode().isValid());
   QCOMPARE(log.events, QStringList({"-"}));
   QCOMPARE(f.form.Image()->Rendered(), before);
   QCOMPARE(f.state.View.offset, 48);
@@ -213,7 +213,7 @@ void TestBookmarks::selectionEvents() {
   // The selection cleared as a whole: none.
   f.form.Tree()->clearSelection();
   QCOMPARE(log.events, QStringList({"-", "A", "-"}));
-  QVERIFY(!f.form.ClickedNode.isValid());
+  QVERIFY(!f.form.ClickedNode().isValid());
 }
 
 void TestBookmarks::clickOnTheSelectedEntryRaisesNothing() {
@@ -467,7 +467,7 @@ void TestBookmarks::deleteABookmarkThatCannotBeShown() {
   for (const char* action : {"AddAction", "MoveUpAction", "RemoveAction", "ClearAction"}) f.Trigger(action);
   QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join("; ")));
   QCOMPARE(f.form.Bookmarks().Count(), 0);
-  QVERIFY(!f.form.ClickedNode.isValid());
+  QVERIFY(!f.form.ClickedNode().isValid());
 }
 
 QTEST_MAIN(TestBookmarks)

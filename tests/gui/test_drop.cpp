@@ -83,7 +83,7 @@ void TestDrop::eachKindAsItsCommand() {
     f->prompts.ChooseFile(samples.filePath("demo.bml"));
     f->Trigger("OpenAction");
     f->form.Bookmarks().Select(f->form.Bookmarks().Entry(demo::kBannerIndex));
-    f->state.Buffer.Data()[0] = 0x5A;  // so that opening the archive again shows
+    f->state.Buffer.Overwrite(0, 1)[0] = 0x5A;  // so that opening the archive again shows
   }
   byMenu.prompts.ChooseFile(samples.filePath(file));
   byMenu.Trigger(qPrintable(action));

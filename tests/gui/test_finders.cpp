@@ -1,9 +1,13 @@
 // The Find menu's windows: the search runs in the background, can be
-// stopped, and what it finds is applied or added from the list.
+// stopped, and what it finds is applied or added from the list. A search
+// is one run: a new one, closing the window, another archive or a change of
+// the bytes drop or stop it, and nothing of a dropped run arrives.
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
+#include <functional>
 
 #include "app/finder_window.h"
 #include "demo/demo_data.h"
@@ -13,6 +17,60 @@
 using namespace rastik;
 using namespace rastik::testing;
 
+namespace {
+
+// 16 MiB of smooth, opaque entries: every place looks like a palette, so
+// a palette search takes a while, long enough to act while it runs.
+std::vector<std::uint8_t> SlowArchive() {
+  std::vector<std::uint8_t> archive(16 << 20);
+  for (std::size_t i = 0; i < archive.size(); i += 4) {
+    const auto level = std::uint8_t(i / 4);
+    archive[i] = archive[i + 1] = archive[i + 2] = level;
+    archive[i + 3] = 128;
+  }
+  return archive;
+}
+
+// Filler with the demo TIM2 picture at each place, at least `size` bytes.
+std::vector<std::uint8_t> WithTim2At(std::initializer_list<std::int32_t> places, std::size_t size) {
+  const demo::DemoSet demo = demo::MakeDemoSet();
+  std::vector<std::uint8_t> archive(size, 0x11);
+  for (std::int32_t at : places) {
+    archive.resize(std::max(archive.size(), std::size_t(at) + demo.tm2.size() + 0x100), 0x11);
+    std::copy(demo.tm2.begin(), demo.tm2.end(), archive.begin() + at);
+  }
+  return archive;
+}
+
+void OpenArchive(GuiFixture& f, const std::vector<std::uint8_t>& bytes, const QString& name) {
+  WriteFile(f.File(name), QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+  f.prompts.ChooseFile(f.File(name));
+  f.Trigger("OpenTXDAction");
+  QVERIFY(f.prompts.errors.isEmpty());
+}
+
+// Lets the events of every worker that is still on its way arrive.
+void Settle(FinderWindow* window) {
+  QFuture<SearchResult> last = window->LastRun();
+  last.waitForFinished();
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    QTest::qWait(10);
+  }
+}
+
+QStringList Column(FinderWindow* window, int column) {
+  QStringList texts;
+  for (int i = 0; i < window->Found().Count(); ++i) texts << window->Found().Row(i)->texts[column];
+  return texts;
+}
+
+using Scenario = std::function<void(GuiFixture&)>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Scenario)
+
 class TestFinders : public QObject {
   Q_OBJECT
 
@@ -21,6 +79,8 @@ class TestFinders : public QObject {
   void paletteOfTheTowerIsFoundAndApplied();
   void stoppedSearchKeepsWhatItHas();
   void tim2PicturesBecomeBookmarks();
+  void searchesAreJobs_data();
+  void searchesAreJobs();
 
  private:
   QTemporaryDir samples;
@@ -38,12 +98,9 @@ void TestFinders::paletteOfTheTowerIsFoundAndApplied() {
   QSignalSpy finished(window, &FinderWindow::Finished);
   QVERIFY(finished.wait(20000));
   QCOMPARE(finished.first().first().toBool(), true);
-  QTreeWidget* list = window->Results();
-  int tower = -1;
-  for (int i = 0; i < std::min(3, list->topLevelItemCount()); ++i)
-    if (list->topLevelItem(i)->text(1) == "h22C00") tower = i;
+  const int tower = Column(window, 1).mid(0, 3).indexOf("h22C00");
   QVERIFY2(tower >= 0, "the tower's palette is among the first three");
-  emit list->itemActivated(list->topLevelItem(tower), 0);
+  emit window->Results()->activated(window->Found().index(tower, 0));
   QCOMPARE(f.state.PaletteOffset, 0x22C00);
   QCOMPARE(f.state.Surface.ColourTable(), ReadArchivePalette(f.state.Buffer, 0x22C00, 8));
   QVERIFY(f.prompts.errors.isEmpty());
@@ -51,15 +108,7 @@ void TestFinders::paletteOfTheTowerIsFoundAndApplied() {
 
 void TestFinders::stoppedSearchKeepsWhatItHas() {
   GuiFixture f;
-  // 16 MiB of smooth, opaque entries: every place looks like a palette, so
-  // the search takes a while, and the Stop button comes long before its end.
-  std::vector<std::uint8_t> archive(16 << 20);
-  for (std::size_t i = 0; i < archive.size(); i += 4) {
-    const auto level = std::uint8_t(i / 4);
-    archive[i] = archive[i + 1] = archive[i + 2] = level;
-    archive[i + 3] = 128;
-  }
-  f.state.Buffer.Assign(archive);
+  f.state.Buffer.Assign(SlowArchive());
   f.Trigger("FindPalettesAction");
   FinderWindow* window = f.form.PaletteFinder();
   QSignalSpy finished(window, &FinderWindow::Finished);
@@ -69,21 +118,20 @@ void TestFinders::stoppedSearchKeepsWhatItHas() {
   QCOMPARE(finished.first().first().toBool(), false);
   QVERIFY(!window->Running());
   QVERIFY(!window->StopButton()->isEnabled());
+  QVERIFY(window->Caption().endsWith("before the search was stopped"));
 }
 
 void TestFinders::tim2PicturesBecomeBookmarks() {
   GuiFixture f;
   const demo::DemoSet demo = demo::MakeDemoSet();
-  const std::int32_t places[] = {0x100, 0x1804};
-  std::vector<std::uint8_t> archive(std::size_t(places[1]) + demo.tm2.size() + 0x100, 0x11);
-  for (std::int32_t at : places) std::copy(demo.tm2.begin(), demo.tm2.end(), archive.begin() + at);
+  std::vector<std::uint8_t> archive = WithTim2At({0x100, 0x1804}, 0x1804 + demo.tm2.size() + 0x100);
   archive.insert(archive.end(), demo.tm2.begin(), demo.tm2.begin() + 40);  // cut short at the end
   f.state.Buffer.Assign(archive);
   f.Trigger("FindTim2Action");
   Tim2FinderWindow* window = f.form.Tim2Finder();
   QSignalSpy finished(window, &FinderWindow::Finished);
   QVERIFY(finished.wait(20000));
-  QCOMPARE(window->Results()->topLevelItemCount(), 2);
+  QCOMPARE(window->Found().Count(), 2);
   window->findChild<QPushButton*>("Tim2AddAll")->click();
   const std::vector<TBookmarkNode>& added = f.form.Bookmarks().Bookmarks();
   QCOMPARE(added.size(), std::size_t(2));
@@ -93,9 +141,106 @@ void TestFinders::tim2PicturesBecomeBookmarks() {
   QCOMPARE(added[0].Height, 64);
   QCOMPARE(added[0].Bpp, 4);
   QVERIFY(added[0].Offset > 0x100 && added[0].Offset < 0x100 + std::int32_t(demo.tm2.size()));
-  QVERIFY(f.form.UndoAction->isEnabled());  // one step, undone at once
+  QVERIFY(f.form.Action("UndoAction")->isEnabled());  // one step, undone at once
   f.Trigger("UndoAction");
   QCOMPARE(f.form.Bookmarks().Count(), 0);
+}
+
+// The faults a search beside the window had, one row each.
+void TestFinders::searchesAreJobs_data() {
+  QTest::addColumn<Scenario>("scenario");
+
+  // A second search while the first is on its way: only the second one
+  // lists, once, and Add takes its rows alone.
+  QTest::newRow("started again while running") << Scenario([](GuiFixture& f) {
+    OpenArchive(f, WithTim2At({0x100, 0x1804}, 1 << 20), "two.txd");
+    f.Trigger("FindTim2Action");
+    Tim2FinderWindow* window = f.form.Tim2Finder();
+    QSignalSpy finished(window, &FinderWindow::Finished);
+    f.Trigger("FindTim2Action");  // the first run may have ended, its report not yet arrived
+    OpenArchive(f, WithTim2At({0x2000}, 1 << 20), "one.txd");
+    f.Trigger("FindTim2Action");
+    Settle(window);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(Column(window, 0), QStringList({"TIM2 at h2000"}));
+    window->findChild<QPushButton*>("Tim2AddAll")->click();
+    QCOMPARE(f.form.Bookmarks().Count(), 1);
+    QCOMPARE(f.form.Bookmarks().Bookmarks()[0].Name, std::string("TIM2 at h2000"));
+  });
+
+  // Closing the window stops its search; nothing of it arrives later.
+  QTest::newRow("window closed") << Scenario([](GuiFixture& f) {
+    f.state.Buffer.Assign(SlowArchive());
+    f.Trigger("FindPalettesAction");
+    FinderWindow* window = f.form.PaletteFinder();
+    QSignalSpy finished(window, &FinderWindow::Finished);
+    QVERIFY(window->Running());
+    window->close();
+    QVERIFY(!window->Running());
+    QFuture<SearchResult> run = window->LastRun();
+    run.waitForFinished();
+    QVERIFY2(!run.result().complete, "the worker stopped before the end of the archive");
+    Settle(window);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(window->Found().Count(), 0);
+  });
+
+  // Another archive: what was found in the old one goes, and a search of
+  // the old one on its way never lists.
+  QTest::newRow("another archive opened") << Scenario([](GuiFixture& f) {
+    OpenArchive(f, WithTim2At({0x100, 0x1804}, 1 << 20), "two.txd");
+    f.Trigger("FindTim2Action");
+    Tim2FinderWindow* tim2 = f.form.Tim2Finder();
+    Settle(tim2);
+    QCOMPARE(tim2->Found().Count(), 2);
+    f.state.Buffer.Assign(SlowArchive());
+    f.Trigger("FindPalettesAction");
+    PaletteFinderWindow* palettes = f.form.PaletteFinder();
+    QVERIFY(palettes->Running());
+    OpenArchive(f, WithTim2At({}, 4096), "none.txd");
+    QVERIFY(!palettes->Running());
+    Settle(palettes);
+    for (FinderWindow* window : std::initializer_list<FinderWindow*>{tim2, palettes}) {
+      QCOMPARE(window->Found().Count(), 0);
+      QVERIFY(window->Caption().startsWith("Another archive was opened"));
+    }
+    tim2->findChild<QPushButton*>("Tim2AddAll")->click();
+    QCOMPARE(f.form.Bookmarks().Count(), 0);
+  });
+
+  // The search reads the archive's bytes where they are, copying nothing;
+  // an import during the search copies them before it writes, and stops
+  // the search, which read the archive as it was.
+  QTest::newRow("no copy of the archive") << Scenario([](GuiFixture& f) {
+    f.state.Buffer.Assign(SlowArchive());
+    const std::uint8_t* bytes = f.state.Buffer.Data();
+    f.Trigger("FindPalettesAction");
+    FinderWindow* window = f.form.PaletteFinder();
+    QVERIFY(window->Running());
+    QCOMPARE(f.state.Buffer.Data(), bytes);
+    QVERIFY2(f.state.Buffer.Share().use_count() >= 3, "the worker shares the bytes");
+    ArchiveDocument& document = f.form.Document();
+    document.Import("Test", f.state.View, [&] { f.state.Buffer.Overwrite(0, 4)[0] ^= 0xFF; });
+    QVERIFY(f.state.Buffer.Data() != bytes);
+    QVERIFY(!window->Running());
+    QVERIFY(window->Caption().startsWith("Stopped: the archive changed"));
+    Settle(window);
+    QCOMPARE(window->Found().Count(), 0);
+    // Undo, too, marks what was found before it.
+    f.state.Buffer.Assign(WithTim2At({0x100}, 4096));
+    f.Trigger("FindTim2Action");
+    Settle(f.form.Tim2Finder());
+    QCOMPARE(f.form.Tim2Finder()->Found().Count(), 1);
+    f.Trigger("UndoAction");
+    QVERIFY(f.form.Tim2Finder()->Caption().endsWith("before its last change)"));
+  });
+}
+
+void TestFinders::searchesAreJobs() {
+  QFETCH(Scenario, scenario);
+  GuiFixture f;
+  scenario(f);
+  QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join("; ")));
 }
 
 QTEST_MAIN(TestFinders)

@@ -102,7 +102,7 @@ void TestHistory::importsComeBackExactly() {
   Redo(f);
   QCOMPARE(Hash(f), h2);
   QCOMPARE(f.state.Surface.ColourTable(), tm2Palette);
-  QVERIFY(!f.form.RedoAction->isEnabled());
+  QVERIFY(!f.form.Action("RedoAction")->isEnabled());
   QVERIFY(f.prompts.errors.isEmpty());
 }
 
@@ -196,7 +196,7 @@ void TestHistory::unsavedMark() {
   f.prompts.ChooseFile(samples.filePath("demo.txd"));
   f.Trigger("OpenTXDAction");
   QVERIFY(!marked());
-  QVERIFY(!f.form.UndoAction->isEnabled());
+  QVERIFY(!f.form.Action("UndoAction")->isEnabled());
 }
 
 // Over the budget, the oldest steps let go of their bytes first and can no

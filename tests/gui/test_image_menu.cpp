@@ -73,7 +73,7 @@ void TestImageMenu::unchangedRoundTrip() {
   QVERIFY(std::equal(palette.begin(), palette.begin() + shown, f.state.Surface.ColourTable().begin()));
   QVERIFY(f.form.StatusText().contains("no byte changed"));
   // Nothing changed, so nothing to undo: the last step is still loading the list.
-  if (importAction != "OpenTM2Action") QCOMPARE(f.form.History().UndoText(), QString("Open bookmark list"));
+  if (importAction != "OpenTM2Action") QCOMPARE(f.form.Document().History().UndoText(), QString("Open bookmark list"));
 }
 
 void TestImageMenu::exportIsTheBookmarksPicture_data() {
@@ -116,10 +116,10 @@ void TestImageMenu::menuAndShortcuts() {
   QStringList texts;
   for (QAction* a : image->actions()) texts << (a->isSeparator() ? "-" : a->text());
   QCOMPARE(texts, QStringList({"Export PNG...", "Import PNG...", "-", "Export TM2...", "-", "Re-import on save"}));
-  QCOMPARE(f.form.ExportPngAction->shortcut(), QKeySequence("Ctrl+E"));
-  QCOMPARE(f.form.ImportPngAction->shortcut(), QKeySequence("Ctrl+I"));
-  QCOMPARE(f.form.ExportTm2Action->shortcut(), QKeySequence("Ctrl+Shift+E"));
-  QVERIFY(f.form.ReimportAction->isCheckable());
+  QCOMPARE(f.form.Action("ExportPngAction")->shortcut(), QKeySequence("Ctrl+E"));
+  QCOMPARE(f.form.Action("ImportPngAction")->shortcut(), QKeySequence("Ctrl+I"));
+  QCOMPARE(f.form.Action("ExportTm2Action")->shortcut(), QKeySequence("Ctrl+Shift+E"));
+  QVERIFY(f.form.Action("ReimportAction")->isCheckable());
 }
 
 QTEST_MAIN(TestImageMenu)

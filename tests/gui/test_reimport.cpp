@@ -16,11 +16,11 @@ namespace {
 // Counts the re-imports that reach the archive.
 struct Counter {
   explicit Counter(TMainForm& form) {
-    auto original = form.Reimport().OnChanged;
-    form.Reimport().OnChanged = [this, original](const PictureExport& e) {
-      const bool done = original(e);
-      if (done) ++imports;
-      return done;
+    auto original = form.Document().Reimport().OnChanged;
+    form.Document().Reimport().OnChanged = [this, original](const PictureExport& e, std::span<const std::uint8_t> file) {
+      const std::optional<std::string> error = original(e, file);
+      if (!error) ++imports;
+      return error;
     };
   }
   int imports = 0;
@@ -64,7 +64,7 @@ class TestReimport : public QObject {
     f.prompts.ChooseFile(samples.filePath("demo.bml"));
     f.Trigger("OpenAction");
     f.form.Bookmarks().Select(f.form.Bookmarks().Entry(demo::kTowerIndex));
-    f.form.ReimportAction->setChecked(true);
+    f.form.Action("ReimportAction")->setChecked(true);
     f.prompts.ChooseFile(exported);
     f.Trigger("SaveBMP");
   }
@@ -134,12 +134,12 @@ void TestReimport::stopsWhenUncheckedOrAnotherArchiveOpens() {
   const QByteArray exported = ReadFile(path);
   const QByteArray archive = f.Archive();
 
-  f.form.ReimportAction->setChecked(false);
+  f.form.Action("ReimportAction")->setChecked(false);
   WriteInPlace(path, WithPixel(exported, 64, 256, 1, 1, char(9)));
   QTest::qWait(4 * ReimportWatcher::kQuietMs);
   QCOMPARE(counter.imports, 0);
 
-  f.form.ReimportAction->setChecked(true);
+  f.form.Action("ReimportAction")->setChecked(true);
   f.prompts.ChooseFile(samples.filePath("demo.txd"));
   f.Trigger("OpenTXDAction");
   WriteInPlace(path, WithPixel(exported, 64, 256, 2, 2, char(9)));

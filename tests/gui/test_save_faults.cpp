@@ -149,7 +149,7 @@ void TestSaveFaults::oldFileSurvives() {
   } else if (fault == "disk full (seam)") {
     limit.emplace(1000);
   }
-  const QString openName = f.form.OpenDialog.fileName;
+  const QString openName = f.form.Dialog("OpenDialog")->fileName;
   f.prompts.ChooseFile(path);
   f.Trigger(qPrintable(action));
   limit.reset();
@@ -162,7 +162,7 @@ void TestSaveFaults::oldFileSurvives() {
   QCOMPARE((errorBox ? f.prompts.messages : f.prompts.errors), QStringList());
   QCOMPARE(ReadFile(path), old);
   QCOMPARE(Entries(folder), QStringList({"old.file"}));
-  QCOMPARE(f.form.OpenDialog.fileName, openName);  // Save TXD does not take the name on failure
+  QCOMPARE(f.form.Dialog("OpenDialog")->fileName, openName);  // Save TXD does not take the name on failure
 }
 
 void TestSaveFaults::missingFolder_data() {

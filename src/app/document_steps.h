@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "app/edit_history.h"
+#include "bookmarks/bookmark_node.h"
+#include "history/archive_change.h"
+#include "texture/colour_table.h"
+#include "texture/view_state.h"
+
+namespace rastik {
+
+class ArchiveDocument;
+
+// The view and palette an import went into, as undo and redo show them.
+struct ShownState {
+  ViewState view;
+  Palette palette{};
+  QString paletteSource;
+};
+
+// An import: the archive bytes it wrote, the palette of Surface before and
+// after (a TIM2 import may change it), and the view it went into. Undo and
+// redo put it back into the document.
+class ArchiveStep : public HistoryStep {
+ public:
+  ArchiveStep(const QString& text, ArchiveChange change, ShownState before, ShownState after,
+              ArchiveDocument& document);
+
+  void undo() override;
+  void redo() override;
+  std::size_t Cost() const override { return sizeof(*this) + change_.Cost(); }
+  void LetGo() override;
+  int ArchiveState() const override { return id_; }
+
+ private:
+  void PutBack(bool undo);
+
+  ArchiveChange change_;
+  ShownState before_, after_;
+  bool paletteChanged_;
+  ArchiveDocument& document_;
+  bool done_ = true;  // pushed after the import ran
+  int id_;
+};
+
+// The bookmark list as a step keeps it: the bookmarks and the selected row.
+struct ListState {
+  std::vector<TBookmarkNode> bookmarks;
+  int selected = -1;
+};
+
+// An edit of the bookmark list: the list before and after.
+class ListStep : public HistoryStep {
+ public:
+  ListStep(const QString& text, ListState before, ListState after, ArchiveDocument& document);
+
+  void undo() override;
+  void redo() override;
+  std::size_t Cost() const override;
+  void LetGo() override;
+
+ private:
+  void PutBack(const ListState& list);
+
+  ListState before_, after_;
+  ArchiveDocument& document_;
+  bool done_ = true;
+};
+
+}  // namespace rastik
