@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <array>
@@ -25,6 +27,7 @@
 #include "app/app_state.h"
 #include "app/bookmark_list_model.h"
 #include "app/bookmark_tree.h"
+#include "app/finder_window.h"
 #include "app/main_form.h"
 #include "app/main_window_factory.h"
 #include "app/picture_area.h"
@@ -160,6 +163,56 @@ void Check(TMainForm& form, const AppState& state, qsizetype boxesBefore, int co
       form.Action("ClearAction")->isEnabled() != any)
     Fail("enabled states do not follow the list");
   if (state.Surface.BitCount() != 8 && !state.Surface.IsEmpty()) Fail("the surface is not 8 bits deep");
+  for (FinderWindow* finder : {static_cast<FinderWindow*>(form.PaletteFinder()),
+                               static_cast<FinderWindow*>(form.Tim2Finder())})
+    if (finder && !finder->RowsBelongToOpenArchive()) Fail("a Find window lists what another archive holds");
+}
+
+// A Find window event: the window picked by `row`, and what is done in it.
+// A row it applies or adds must belong to the open archive, or nothing
+// happens: no palette and no bookmark comes from an archive no longer open.
+int FinderStep(int kind, std::uint8_t row, TMainForm& form, const AppState& state) {
+  FinderWindow* window = row % 2 ? static_cast<FinderWindow*>(form.Tim2Finder())
+                                 : static_cast<FinderWindow*>(form.PaletteFinder());
+  if (!window) return 0;
+  const int pick = row / 2 % 8;
+  FoundListModel& found = window->Found();
+  const bool ours = window->RowsBelongToOpenArchive();
+  const int before = form.Bookmarks().Count();
+  const std::int32_t paletteOffset = state.PaletteOffset;
+  switch (kind) {
+    case kFinderStop:
+      window->StopButton()->click();
+      return 0;
+    case kFinderClose:
+      window->close();
+      return 0;
+    case kFinderWait: {
+      QFuture<SearchResult> run = window->LastRun();
+      run.waitForFinished();
+      QCoreApplication::processEvents();
+      return 0;
+    }
+    default:
+      break;
+  }
+  if (auto* tim2 = qobject_cast<Tim2FinderWindow*>(window)) {
+    if (kind == kFinderPick) {
+      window->Results()->selectionModel()->clear();
+      if (pick < found.Count())
+        window->Results()->selectionModel()->select(found.index(pick, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    tim2->findChild<QPushButton*>(kind == kFinderPick ? "Tim2AddSelected" : "Tim2AddAll")->click();
+    const int added = form.Bookmarks().Count() - before;
+    if (added > (ours ? found.Count() : 0)) Fail("Add put in more bookmarks than the open archive's rows");
+  } else {
+    if (pick < found.Count()) emit window->Results()->activated(found.index(pick, 0));
+    const FoundRow* applied = found.Row(pick);
+    if (state.PaletteOffset != paletteOffset && (!ours || !applied || applied->offset != state.PaletteOffset))
+      Fail("a palette came from a row that is not the open archive's");
+  }
+  return 1;
 }
 
 // What a step did: how many commands it ran, and whether the program still runs.
@@ -171,6 +224,7 @@ struct StepDone {
 // One step: a byte picks what the user does, the next bytes what they
 // answer.
 StepDone Step(fuzz::FuzzInput& in, TMainForm& form, const AppState& state, ScriptedPrompts& prompts) {
+  static_assert(kFinderStop > kDblClickEvent && kFinderWait + 1 == kKinds);
   BookmarkListModel& list = form.Bookmarks();
   BookmarkTree* tree = form.Tree();
   const std::uint8_t what = in.TakeByte();
@@ -213,6 +267,11 @@ StepDone Step(fuzz::FuzzInput& in, TMainForm& form, const AppState& state, Scrip
     }
     form.Action(kActions[kind])->trigger();
     return {1, form.isVisible()};
+  }
+  if (kind >= kFinderStop) {
+    const std::uint8_t row = in.TakeByte();
+    Trace(QString("Find window event %1 in window %2, row %3").arg(kind).arg(row % 2).arg(row / 2 % 8));
+    return {FinderStep(kind, row, form, state), true};
   }
   const int row = in.TakeByte() % 8;  // rows past the end click empty space
   const QModelIndex entry = list.Entry(row);

@@ -14,12 +14,14 @@
 //           Get palette text; d: odd for 4 bpp, d % 16 == 15 cancels Go to,
 //           d % 16 == 14 cancels Get palette;
 //   a list event (the kinds after them)   row, and for a rename the text
-//     (kNumbers).
+//     (kNumbers);
+//   a Find window event (the kinds after those)   row: the window (row % 2:
+//     palettes, TIM2 pictures) and the listed row it picks (row / 2 % 8).
 namespace rastik::fuzz::script {
 
-// The File and Edit menus' actions, then those of History, View and Image
-// (the Find windows work in the background and are left to their own tests).
-inline constexpr std::array<const char*, 37> kActions = {
+// The File and Edit menus' actions, then those of History, View, Image and
+// Find.
+inline constexpr std::array<const char*, 39> kActions = {
     "AddAction",       "UpdateAction",      "OpenAction",         "SaveAction",        "MoveUpAction",
     "MoveDownAction",  "RemoveAction",      "ClearAction",        "OpenBMP",           "SaveBMP",
     "GotoAction",      "GetPalette",        "OpenTXDAction",      "SaveTXDAction",     "OpenActAction",
@@ -27,7 +29,7 @@ inline constexpr std::array<const char*, 37> kActions = {
     "OffsetBackAction", "RowOnAction",      "TextureOnAction",    "PageOnAction",      "WidthMoreAction",
     "WidthDoubleAction", "WidthHalveAction", "HeightDoubleAction", "HeightHalveAction", "DepthAction",
     "PaletteOnAction", "PaletteBackAction", "ZoomInAction",       "ZoomFitAction",     "ExportPngAction",
-    "ImportPngAction", "ExportTm2Action"};
+    "ImportPngAction", "ExportTm2Action",   "FindPalettesAction", "FindTim2Action"};
 
 enum ListEvent : std::uint8_t {
   kClick = kActions.size(),
@@ -37,6 +39,11 @@ enum ListEvent : std::uint8_t {
   kKey,         // kKeys[row % 8] pressed in the list
   kCtrlClick,   // on the selected entry: clears the selection
   kDblClickEvent,  // the list's double-click event without a mouse
+  kFinderStop,     // the Stop button
+  kFinderClose,    // the window closed
+  kFinderPick,     // a listed row applied (palettes) or added (TIM2 pictures)
+  kFinderAddAll,   // Add all (TIM2 pictures; palettes: as kFinderPick)
+  kFinderWait,     // the search left to end, its report arrived
   kKinds
 };
 

@@ -291,7 +291,18 @@ int main(int argc, char** argv) {
                  Action("DepthAction"), Action("PaletteOnAction"), Action("ZoomInAction"),
                  Action("ExportTm2Action", "out/out.tm2"), Action("OpenTM2Action", "out/out.tm2"),
                  Action("WidthDoubleAction"), Action("RemoveAction"), Action("UndoAction"), Action("UndoAction"),
-                 Action("UndoAction")})});
+                 Action("UndoAction")}),
+           // The Find windows: searches started again, stopped, closed, their
+           // rows used while imports, undo and another archive come between.
+           Join({Action("OpenTXDAction", "demo.txd"), Action("OpenAction", "demo.bml"), List(kClick, 2),
+                 Action("FindPalettesAction"), Action("FindPalettesAction"), List(kFinderWait, 0),
+                 List(kFinderPick, 0), Action("FindTim2Action"), Action("OpenTM2Action", "demo.tm2"),
+                 Action("FindTim2Action"), List(kFinderWait, 1), List(kFinderAddAll, 1),
+                 Action("FindPalettesAction"), Action("ImportPngAction", "out/out.png"), Action("UndoAction"),
+                 List(kFinderPick, 2), Action("OpenTXDAction", "demo.txd"), List(kFinderPick, 3),
+                 Action("FindTim2Action"), List(kFinderStop, 1), List(kFinderClose, 0), Action("RedoAction"),
+                 Action("FindPalettesAction"), Action("OpenTXDAction", "short.txd"), List(kFinderWait, 0),
+                 List(kFinderPick, 4)})});
   }
 
   return failures == 0 ? 0 : 1;
