@@ -1,7 +1,6 @@
 #include "app/archive_document.h"
 
 #include <QFileInfo>
-#include <new>
 
 #include "common/error.h"
 #include "palette/archive_palette.h"
@@ -10,20 +9,6 @@
 #include "texture/view_surface.h"
 
 namespace rastik {
-namespace {
-
-std::string MessageOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-}
-
-}  // namespace
-
 ArchiveDocument::ArchiveDocument(AppState& state, QObject* parent) : QObject(parent), state_(state) {
   connect(&history_, &EditHistory::Changed, this, [this] { emit UnsavedChanged(Unsaved()); });
   // A rename in place is an edit of its own; a selection the user makes is

@@ -4,7 +4,6 @@
 #include <QThreadPool>
 #include <exception>
 #include <memory>
-#include <new>
 
 #include "common/error.h"
 
@@ -12,16 +11,6 @@ namespace rastik {
 namespace {
 
 constexpr int kProgressSteps = 1000;
-
-QString MessageOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  } catch (const std::exception& e) {
-    return QString::fromStdString(e.what());
-  }
-}
 
 }  // namespace
 
@@ -47,7 +36,7 @@ SearchRun::SearchRun(Work work, QObject* parent) : QObject(parent) {
     } catch (...) {
       result.rows.clear();
       result.complete = false;
-      result.error = MessageOf(std::current_exception());
+      result.error = QString::fromStdString(MessageOf(std::current_exception()));
     }
     promise->addResult(std::move(result));
     promise->finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -38,5 +39,9 @@ inline constexpr const char* kOutOfMemoryStream = "Out of memory while expanding
 inline constexpr const char* kOutOfMemory = "Out of memory";
 inline constexpr const char* kStreamWriteError = "Stream write error";
 inline constexpr const char* kStreamReadError = "Stream read error";
+
+// The text of a failure as the user reads it: running out of memory in the
+// program's own words, any other error its message.
+std::string MessageOf(const std::exception_ptr& failure);
 
 }  // namespace rastik

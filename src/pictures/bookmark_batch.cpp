@@ -24,14 +24,9 @@ std::string FileName(const std::string& path) { return std::filesystem::path(pat
 
 // The message of whatever a bookmark's import or export threw. A TIM2 file
 // the window would drop without a word still needs a reason here.
-std::string MessageOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  } catch (const std::exception& e) {
-    return *e.what() ? e.what() : kTim2NotRead;
-  }
+std::string ReasonOf(const std::exception_ptr& failure) {
+  const std::string message = MessageOf(failure);
+  return message.empty() ? kTim2NotRead : message;
 }
 
 std::vector<ExportFormat> FormatsToLookFor(const BatchImportOptions& options) {
@@ -69,7 +64,7 @@ ImportedPicture ImportOne(TextureBuffer& archive, const TBookmarkNode& bookmark,
     TDIB surface = SurfaceForView(view, bookmark.Palette);
     change = ArchiveChange::Record(archive, [&] { ImportPictureData(file, view, surface, archive, options.rule); });
   } catch (...) {
-    item.error = MessageOf(std::current_exception());
+    item.error = ReasonOf(std::current_exception());
     return item;
   }
   item.outcome = change.Empty() ? ImportOutcome::kUnchanged : ImportOutcome::kImported;
@@ -116,7 +111,7 @@ std::vector<ExportedPicture> ExportBookmarks(const TextureBuffer& archive,
         files.Add(picture.path, BookmarkPictureBytes(archive, bookmarks[i], format));
         pictureOfFile.push_back(i);
       } catch (...) {
-        picture.error = MessageOf(std::current_exception());
+        picture.error = ReasonOf(std::current_exception());
       }
     }
     if (progress) progress(i + 1, bookmarks.size());
