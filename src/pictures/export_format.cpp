@@ -1,7 +1,7 @@
 #include "pictures/export_format.h"
 
 #include "common/file_io.h"
-#include "import/tim2_writer.h"
+#include "export/tim2_writer.h"
 #include "pictures/png_writer.h"
 
 namespace rastik {

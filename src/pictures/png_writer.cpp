@@ -9,7 +9,7 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
-#include "import/picture_export.h"
+#include "export/picture_export.h"
 
 namespace rastik {
 namespace {

@@ -1,4 +1,4 @@
-#include "import/tim2_writer.h"
+#include "export/tim2_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
-#include "import/picture_export.h"
+#include "export/picture_export.h"
 #include "import_test_helpers.h"
 #include "test_helpers.h"
 

@@ -8,7 +8,7 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
-#include "import/picture_export.h"
+#include "export/picture_export.h"
 #include "png_helpers.h"
 #include "import_test_helpers.h"
 #include "test_helpers.h"
