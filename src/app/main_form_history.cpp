@@ -4,7 +4,7 @@
 #include "app/main_form.h"
 #include "app/status_area.h"
 #include "common/error.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 
 namespace rastik {
 

@@ -6,7 +6,7 @@
 #include "app/local_path.h"
 #include "app/main_form.h"
 #include "app/status_area.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "history/import_ranges.h"
 #include "import/tim2_import.h"
 #include "pictures/picture_file_import.h"

@@ -7,7 +7,7 @@
 #include "app/picture_area.h"
 #include "app/status_area.h"
 #include "palette/archive_palette.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "texture/texel_location.h"
 #include "texture/view_step.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 
 namespace rastik::cli {
 namespace {

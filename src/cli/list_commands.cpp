@@ -9,7 +9,7 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "common/error.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "palette/find_palette.h"
 #include "palette/stored_palette.h"
 #include "pictures/bookmark_batch.h"

@@ -8,7 +8,7 @@
 #include "cli/commands.h"
 #include "common/error.h"
 #include "common/file_io.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "import/tim2_finder.h"
 #include "palette/act_file.h"
 #include "palette/archive_palette.h"

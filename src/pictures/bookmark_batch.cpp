@@ -6,7 +6,7 @@
 #include "bookmarks/bookmark_names.h"
 #include "common/error.h"
 #include "common/file_io.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "export/picture_export.h"
 #include "history/import_ranges.h"
 #include "pictures/picture_file_import.h"
