@@ -193,7 +193,7 @@ void TMainForm::SaveActionExecute() {
   SaveBmkDialog.fileName = OpenBmkDialog.fileName;
   if (!prompts_.Execute(SaveBmkDialog)) return;
   OpenBmkDialog.fileName = SaveBmkDialog.fileName;
-  WriteBookmarkFile(LocalPath(SaveBmkDialog.fileName), bookmarks_.Bookmarks());
+  WriteBookmarkFile(LocalPath(SaveBmkDialog.fileName), bookmarks_.Bookmarks(), state_.SaveLimit);
   status_->ShowNote(QString("Saved %1: %2 bookmarks")
                         .arg(QFileInfo(SaveBmkDialog.fileName).fileName())
                         .arg(bookmarks_.Count()));

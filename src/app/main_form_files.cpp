@@ -32,7 +32,7 @@ void TMainForm::OpenChosenArchive() {
 void TMainForm::SaveButtonClick() {
   SaveDialog.fileName = OpenDialog.fileName;
   if (!prompts_.Execute(SaveDialog)) return;
-  state_.Buffer.SaveToFile(LocalPath(SaveDialog.fileName));
+  state_.Buffer.SaveToFile(LocalPath(SaveDialog.fileName), state_.SaveLimit);
   OpenDialog.fileName = SaveDialog.fileName;
   history_.MarkSaved();
   status_->SetArchive(QFileInfo(SaveDialog.fileName).fileName());

@@ -27,7 +27,7 @@ void TMainForm::SetDefaultPictureName(FileDialog& dialog, const QString& extensi
 void TMainForm::ExportView(FileDialog& dialog, const QString& extension, ExportFormat format) {
   SetDefaultPictureName(dialog, extension);
   if (!prompts_.Execute(dialog)) return;
-  WriteExportFile(LocalPath(dialog.fileName), state_.Surface, state_.View.bpp, format);
+  WriteExportFile(LocalPath(dialog.fileName), state_.Surface, state_.View.bpp, format, state_.SaveLimit);
   Exported(dialog.fileName);
   status_->ShowNote("Exported " + QFileInfo(dialog.fileName).fileName());
 }

@@ -72,8 +72,8 @@ std::vector<std::uint8_t> Tim2FileBytes(const TDIB& surface, std::int32_t viewBp
   return file;
 }
 
-void WriteTim2File(const std::string& path, const TDIB& surface, std::int32_t viewBpp) {
-  WriteWholeFile(path, Tim2FileBytes(surface, viewBpp));
+void WriteTim2File(const std::string& path, const TDIB& surface, std::int32_t viewBpp, WriteLimit limit) {
+  WriteWholeFile(path, Tim2FileBytes(surface, viewBpp), limit);
 }
 
 }  // namespace rastik
