@@ -45,14 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TDIB plain;
   plain.CopySurface(surface);
   surface.FillPixels(0xAB);
-  SetCodecPathForTesting(fuzz::PathFor(size));
-  DecodeView(buffer, view, surface);
+  DecodeView(buffer, view, surface, fuzz::PathFor(size));
 
   // Every path gives the plain walk's pixels.
   plain.FillPixels(0xCD);
-  SetCodecPathForTesting(CodecPath::kPerPixel);
-  DecodeView(buffer, view, plain);
-  SetCodecPathForTesting(CodecPath::kBest);
+  DecodeView(buffer, view, plain, CodecPath::kPerPixel);
   if (!std::equal(surface.Bits(), surface.Bits() + surface.StoreSize(), plain.Bits())) std::abort();
 
   if (buffer.Size() != static_cast<std::int32_t>(archive.size()) ||

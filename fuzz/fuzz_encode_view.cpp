@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::uint8_t> texture;
   try {
-    SetCodecPathForTesting(fuzz::PathFor(size));
-    texture = EncodeView(picture, view);
+    texture = EncodeView(picture, view, fuzz::PathFor(size));
   } catch (const Error&) {
     // Only an index buffer past the signed 32-bit range is refused here.
     if (std::int64_t{view.width} * view.height <= INT32_MAX) std::abort();
@@ -42,9 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (static_cast<std::int64_t>(texture.size()) != TextureByteCount(view)) std::abort();
   // Every path gives the plain walk's bytes.
-  SetCodecPathForTesting(CodecPath::kPerPixel);
-  if (EncodeView(picture, view) != texture) std::abort();
-  SetCodecPathForTesting(CodecPath::kBest);
+  if (EncodeView(picture, view, CodecPath::kPerPixel) != texture) std::abort();
 
   try {
     WriteTexture(buffer, view.offset, texture);

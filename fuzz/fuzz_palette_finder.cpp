@@ -1,7 +1,7 @@
 // The palette finder on any archive. The input starts with the depth (a
 // byte: 4, 8 or 16) and how many candidates to keep (a byte); the rest is
 // the archive. Every candidate must be what the finder promises, and the
-// kernels that build its masks must agree.
+// kernels that build its masks, and its scans, must agree.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -48,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!std::equal(fewer.candidates.begin(), fewer.candidates.end(), scan.candidates.begin(),
                   scan.candidates.begin() + static_cast<std::ptrdiff_t>(fewer.candidates.size())) ||
       fewer.candidates.size() != std::min(kept / 2, scan.candidates.size()))
+    std::abort();
+
+  if (FindPaletteCandidates(archive, bpp, {}, kept, PaletteScanPath::kScalar).candidates != scan.candidates)
     std::abort();
 
   const std::size_t words = (archive.size() / 4 + 63) / 64 + 1;

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "common/error.h"
+#include "export/tim2_writer.h"
 #include "fuzz_input.h"
 #include "import/tim2_reader.h"
-#include "import/tim2_writer.h"
 #include "picture_import.h"
 #include "pictures/png_reader.h"
 #include "pictures/png_writer.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <variant>
 
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "import/tim2_finder.h"
 #include "import/tim2_import.h"
 #include "import/tim2_reader.h"

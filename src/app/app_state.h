@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/write_limit.h"
 #include "texture/tdib.h"
 #include "texture/texture_buffer.h"
 #include "texture/view_state.h"
@@ -13,6 +14,7 @@ struct AppState {
   TextureBuffer Buffer;        // the whole archive
   ViewState View;              // offset 0, 512 x 512, 4 bits per pixel at start
   std::int32_t PaletteOffset = 0;  // last offset accepted by Get palette
+  WriteLimit SaveLimit;            // none; a test sets one to fill the disk under a save
 
   // Start-up: Surface 8 bits, 512 x 512, all 0, grey ramp; empty archive.
   AppState() {

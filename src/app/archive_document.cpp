@@ -37,7 +37,7 @@ void ArchiveDocument::OpenArchive(const std::string& path) {
 }
 
 void ArchiveDocument::SaveArchive(const std::string& path) {
-  state_.Buffer.SaveToFile(path);
+  state_.Buffer.SaveToFile(path, state_.SaveLimit);
   history_.MarkSaved();
 }
 

@@ -1,7 +1,7 @@
 #include "app/bookmark_list_model.h"
 
 #include "bookmarks/cp1252.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 
 namespace rastik {
 

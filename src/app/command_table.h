@@ -16,13 +16,13 @@ namespace rastik {
 // Adding a command to the window is adding a row to its menu's table.
 struct CommandRow {
   const char* name;  // the action's objectName, by which tests and scripts find it
-  QString caption;
-  QList<QKeySequence> keys;
-  std::function<void()> run;  // the handler, run through the window's error route
+  QString caption{};
+  QList<QKeySequence> keys{};
+  std::function<void()> run{};  // the handler, run through the window's error route
   int image = -1;             // picture of the image list, or none
   // The action list's hint. One of the form "short|long" is the list's
   // own: it is no tooltip of a menu command.
-  QString hint;
+  QString hint{};
   bool separatorBefore = false;  // in its menu
   bool checkable = false;        // runs on each toggle, also one a program makes
   bool keepNote = false;         // leaves what the last command said (zoom)

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/archive_document.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "import/tim2_finder.h"
 #include "palette/archive_palette.h"
 #include "palette/palette_finder.h"

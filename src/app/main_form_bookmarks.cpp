@@ -189,7 +189,7 @@ void TMainForm::SaveActionExecute() {
   if (!prompts_.Execute(dialogs_.SaveBmkDialog)) return;
   const QString& path = dialogs_.SaveBmkDialog.fileName;
   dialogs_.OpenBmkDialog.fileName = path;
-  WriteBookmarkFile(LocalPath(path), Bookmarks().Bookmarks());
+  WriteBookmarkFile(LocalPath(path), Bookmarks().Bookmarks(), state_.SaveLimit);
   status_->ShowNote(QString("Saved %1: %2 bookmarks")
                         .arg(QFileInfo(path).fileName())
                         .arg(Bookmarks().Count()));

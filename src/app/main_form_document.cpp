@@ -5,7 +5,7 @@
 #include "app/finder_window.h"
 #include "app/main_form.h"
 #include "app/status_area.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 
 namespace rastik {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/prompts.h"
 #include "app/status_area.h"
 #include "bookmarks/bookmark_names.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "import/tim2_import.h"
 #include "pictures/export_format.h"
 #include "pictures/picture_file_import.h"
@@ -52,7 +52,7 @@ void TMainForm::SetDefaultPictureName(FileDialog& dialog, const QString& extensi
 void TMainForm::ExportView(FileDialog& dialog, const QString& extension, ExportFormat format) {
   SetDefaultPictureName(dialog, extension);
   if (!prompts_.Execute(dialog)) return;
-  WriteExportFile(LocalPath(dialog.fileName), state_.Surface, state_.View.bpp, format);
+  WriteExportFile(LocalPath(dialog.fileName), state_.Surface, state_.View.bpp, format, state_.SaveLimit);
   document_.Exported(dialog.fileName);
   status_->ShowNote("Exported " + QFileInfo(dialog.fileName).fileName());
 }

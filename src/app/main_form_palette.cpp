@@ -5,7 +5,7 @@
 #include "app/local_path.h"
 #include "app/main_form.h"
 #include "app/prompts.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "palette/act_file.h"
 #include "palette/archive_palette.h"
 

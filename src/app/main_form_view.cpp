@@ -6,7 +6,7 @@
 #include "app/picture_area.h"
 #include "app/prompts.h"
 #include "app/status_area.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "texture/texel_location.h"
 
 namespace rastik {

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 
 namespace rastik {
 namespace {

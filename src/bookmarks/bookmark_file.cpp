@@ -89,7 +89,8 @@ std::vector<std::uint8_t> BookmarkListBytes(const std::vector<TBookmarkNode>& bo
   return out;
 }
 
-void WriteBookmarkFile(const std::string& path, const std::vector<TBookmarkNode>& bookmarks) {
+void WriteBookmarkFile(const std::string& path, const std::vector<TBookmarkNode>& bookmarks,
+                       WriteLimit limit) {
   if (!FitsTheFormat(bookmarks)) CannotSave(path);
   // A save that fails before the header is in could not make the file; one
   // that fails after it was cut short. They get different messages.
@@ -98,7 +99,7 @@ void WriteBookmarkFile(const std::string& path, const std::vector<TBookmarkNode>
   const std::span<const std::uint8_t> records = std::span(bytes).subspan(kHeaderSize);
   std::optional<SafeFileWriter> writer;
   try {
-    writer.emplace(path);
+    writer.emplace(path, limit);
     writer->Write(header);
   } catch (const Error&) {
     CannotSave(path);

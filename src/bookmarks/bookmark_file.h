@@ -7,6 +7,7 @@
 
 #include "bookmarks/bookmark_node.h"
 #include "common/error.h"
+#include "common/write_limit.h"
 
 namespace rastik {
 
@@ -55,6 +56,7 @@ std::vector<std::uint8_t> BookmarkListBytes(const std::vector<TBookmarkNode>& bo
 // there before is left as it was. kCannotSave when the file cannot be made
 // or put in place (or a list too large for the format), kSaveFailed when
 // writing the records fails.
-void WriteBookmarkFile(const std::string& path, const std::vector<TBookmarkNode>& bookmarks);
+void WriteBookmarkFile(const std::string& path, const std::vector<TBookmarkNode>& bookmarks,
+                       WriteLimit limit = {});
 
 }  // namespace rastik

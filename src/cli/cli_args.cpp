@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 
 namespace rastik::cli {
 namespace {
@@ -49,7 +49,7 @@ ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const KnownOp
       if (word.size() > 2) value = word.substr(2);
     }
     if (!option) throw UsageError("unknown option " + Quoted(written));
-    if (!option->takesValue) {
+    if (!option->TakesValue()) {
       if (value) throw UsageError("option " + Quoted(written) + " takes no value");
       parsed.options[std::string(option->name)] = "";
       continue;

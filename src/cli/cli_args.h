@@ -11,11 +11,21 @@
 
 namespace rastik::cli {
 
-// An option a command takes: --name, or -s where it has a short name.
+// An option a command takes: --name, or -s where it has a short name. The
+// rest says how the command's help shows it: `value` names what it takes
+// (none for a flag), `help` is its lines in the table of options, and the
+// usage line writes it bare when `required`, in brackets otherwise. An
+// option with `orNext` and the one after it are one choice there: "a|b"
+// when it must be made, "[a | b]" when it may.
 struct KnownOption {
   std::string_view name;
   char shortName = 0;
-  bool takesValue = false;
+  std::string_view value = {};
+  std::string_view help = {};
+  bool required = false;
+  bool orNext = false;
+
+  bool TakesValue() const { return !value.empty(); }
 };
 
 // The words of a command line, taken apart.

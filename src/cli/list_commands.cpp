@@ -9,7 +9,7 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "common/error.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "palette/find_palette.h"
 #include "palette/stored_palette.h"
 #include "pictures/bookmark_batch.h"
@@ -121,6 +121,8 @@ std::vector<TBookmarkNode> ReadList(const std::string& path) {
   }
 }
 
+namespace {
+
 int RunInfo(const ParsedArgs& args, const Output& output) {
   const std::string& archivePath = args.positionals[0];
   const TextureBuffer archive = ReadArchive(archivePath);
@@ -226,5 +228,71 @@ int RunImport(const ParsedArgs& args, const Output& output) {
              << " changed\n";
   return status;
 }
+
+constexpr std::string_view kListArguments[] = {"ARCHIVE", "LIST.bml", "DIR"};
+
+constexpr KnownOption kExportOptions[] = {
+    {.name = "format", .value = "F", .help = "png (the default), bmp or tm2"},
+};
+
+constexpr KnownOption kImportOptions[] = {
+    {.name = "output", .shortName = 'o', .value = "OUT", .help = "write the archive to OUT and leave ARCHIVE as it is"},
+    {.name = "format", .value = "F", .help = "look only for files of one format: png, bmp or tm2"},
+    {.name = "nearest",
+     .help = "every pixel of a BMP or PNG picture becomes the palette\n"
+             "entry nearest to its colour, whatever its index"},
+    {.name = "keep-going", .help = "import the other pictures when one fails, and write them"},
+};
+
+}  // namespace
+
+constinit const Command kInfoCommand = {
+    "info",
+    R"(Prints the size of the archive in bytes. With a bookmark list, prints a
+line for each bookmark: its offset, its size (width x height in pixels),
+its depth (bits per pixel), the bytes its texture takes, where the archive
+stores its palette (where Open TM2 finds it; - for nowhere), whether the
+texture lies inside the archive (yes, partly, no; empty for a size of 0),
+and its name.
+)",
+    {},
+    std::span(kListArguments).first(2),
+    1,
+    RunInfo};
+
+constinit const Command kExportCommand = {
+    "export",
+    R"(Writes one picture file per bookmark into DIR, which is made when it does
+not exist: the texture at the bookmark's place with the bookmark's palette,
+the very bytes the window's Export PNG, Save BMP or Export TM2 writes with
+that bookmark selected. Each file is named after its bookmark: characters
+a file name cannot hold become _, and a name already taken (letter case
+aside) gets -2, -3 and so on. A file of that name is replaced. A bookmark
+whose texture does not lie inside the archive is not exported.
+)",
+    kExportOptions,
+    kListArguments,
+    3,
+    RunExport};
+
+constinit const Command kImportCommand = {
+    "import",
+    R"(Reads back the picture each bookmark has in DIR, under the name export
+gives it (NAME.png, NAME.bmp or NAME.tm2; the kind is told by the file's
+contents), and puts it over the bookmark's texture as the window's import
+does: an index whose colour is unchanged stays as it was, so an untouched
+picture changes no byte; a TIM2 picture also replaces the bookmark's palette
+where the archive stores it. Prints, per bookmark, imported (with the bytes
+that changed), unchanged, missing or failed, then writes the archive in
+place: the old file is replaced only once the new one is written in full.
+When no byte changed, the archive is not written.
+
+All or nothing: when one picture fails, none is imported and the archive is
+not written, unless --keep-going is given.
+)",
+    kImportOptions,
+    kListArguments,
+    3,
+    RunImport};
 
 }  // namespace rastik::cli

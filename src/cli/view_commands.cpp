@@ -8,7 +8,7 @@
 #include "cli/commands.h"
 #include "common/error.h"
 #include "common/file_io.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "import/tim2_finder.h"
 #include "palette/act_file.h"
 #include "palette/archive_palette.h"
@@ -55,8 +55,6 @@ std::string Score(double score) {
   std::snprintf(text, sizeof text, "%.3f", score);
   return text;
 }
-
-}  // namespace
 
 int RunDecode(const ParsedArgs& args, const Output& output) {
   const std::string& archivePath = args.positionals[0];
@@ -124,5 +122,63 @@ int RunScan(const ParsedArgs& args, const Output& output) {
   }
   return kExitDone;
 }
+
+constexpr std::string_view kArchiveArgument[] = {"ARCHIVE"};
+
+constexpr KnownOption kDecodeOptions[] = {
+    {.name = "offset", .value = "N", .help = "where the texture starts, in bytes", .required = true},
+    {.name = "size", .value = "WxH", .help = "its width and height in pixels, as 128x64", .required = true},
+    {.name = "bpp", .value = "4|8", .help = "its depth in bits per pixel", .required = true},
+    {.name = "palette-at",
+     .value = "N",
+     .help = "the palette stored in the archive at N, as Get palette\n"
+             "reads it",
+     .orNext = true},
+    {.name = "act",
+     .value = "FILE",
+     .help = "the palette of a Photoshop colour table (.act)\n"
+             "(with neither, the grey ramp)"},
+    {.name = "output", .shortName = 'o', .value = "FILE", .help = "the picture file to write", .required = true},
+};
+
+constexpr KnownOption kScanOptions[] = {
+    {.name = "palettes",
+     .help = "places that look like the stored palette of an 8-bit texture\n"
+             "(of a 4-bit one with --bpp 4), best first: offset and score\n"
+             "(above 0, at most 1)",
+     .required = true,
+     .orNext = true},
+    {.name = "tim2",
+     .help = "TIM2 pictures inside the archive that Open TM2 would take,\n"
+             "lowest offset first: offset, size, depth and where the pixel\n"
+             "rows start; with --bpp, only pictures of that depth"},
+    {.name = "bpp", .value = "4|8", .help = "the depth in bits per pixel; see --palettes and --tim2"},
+    {.name = "bml",
+     .value = "OUT",
+     .help = "with --tim2: also write the pictures found as a bookmark list,\n"
+             "one bookmark per picture with its size, depth and palette"},
+};
+
+}  // namespace
+
+constinit const Command kDecodeCommand = {
+    "decode",
+    R"(Writes the texture at one place of the archive as a picture file, the bytes
+the window's export writes after Go to: PNG, BMP or TIM2 by the ending of
+FILE (.png, .bmp, .tm2). The texture must lie inside the archive.
+)",
+    kDecodeOptions,
+    kArchiveArgument,
+    1,
+    RunDecode};
+
+constinit const Command kScanCommand = {
+    "scan",
+    R"(Searches the whole archive and prints one line per place found.
+)",
+    kScanOptions,
+    kArchiveArgument,
+    1,
+    RunScan};
 
 }  // namespace rastik::cli

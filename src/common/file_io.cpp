@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -16,10 +15,6 @@
 
 namespace rastik {
 namespace {
-
-// The state of SetWriteLimitForTesting; the limit is off (-1) in the program.
-std::atomic<std::int64_t> g_writeLimit{-1};
-std::atomic<std::int64_t> g_written{0};
 
 std::string CannotOpen(const std::string& path, const std::string& reason) {
   return "Cannot open file \"" + AbsolutePath(path) + "\". " + reason;
@@ -151,7 +146,8 @@ std::string TempStem(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-SafeFileWriter::SafeFileWriter(const std::string& path) : target_(ResolveTarget(path)) {
+SafeFileWriter::SafeFileWriter(const std::string& path, WriteLimit limit)
+    : target_(ResolveTarget(path)), limit_(limit) {
   struct stat st{};
   bool exists = ::stat(target_.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) throw WriteError(Stage::kCreate, CannotCreate(path, EISDIR));
@@ -198,9 +194,8 @@ void SafeFileWriter::Write(const void* data, std::size_t size) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
     std::size_t chunk = size;
-    std::int64_t limit = g_writeLimit.load();
-    if (limit >= 0) {
-      std::int64_t room = limit - g_written.load();
+    if (limit_.bytes >= 0) {
+      const std::int64_t room = limit_.bytes - written_;
       if (room <= 0) {
         Abandon();
         throw WriteError(Stage::kWrite, kStreamWriteError);
@@ -213,7 +208,7 @@ void SafeFileWriter::Write(const void* data, std::size_t size) {
       Abandon();
       throw WriteError(Stage::kWrite, kStreamWriteError);
     }
-    g_written += n;
+    written_ += n;
     p += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -269,8 +264,8 @@ void SafeFileWriter::PutInPlace() {
   temp_.clear();
 }
 
-std::size_t SafeFileBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes) {
-  auto file = std::make_unique<SafeFileWriter>(path);
+std::size_t SafeFileBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes, WriteLimit limit) {
+  auto file = std::make_unique<SafeFileWriter>(path, limit);
   file->Write(bytes);
   file->Close();
   files_.push_back(std::move(file));
@@ -303,15 +298,10 @@ std::vector<std::pair<std::size_t, WriteError>> SafeFileBatch::Commit() {
   return failures;
 }
 
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  SafeFileWriter writer(path);
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, WriteLimit limit) {
+  SafeFileWriter writer(path, limit);
   writer.Write(bytes);
   writer.Commit();
-}
-
-void SetWriteLimitForTesting(std::int64_t bytes) {
-  g_written = 0;
-  g_writeLimit = bytes;
 }
 
 }  // namespace rastik

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/write_limit.h"
 
 namespace rastik {
 
@@ -28,10 +29,11 @@ std::vector<std::uint8_t> ReadFileStart(const std::string& path, std::size_t max
 // temporary file is removed and the old file is left untouched.
 // Throws WriteError: "Cannot create file \"%s\". %s" when the file cannot be
 // made (kCreate) or put in place (kReplace), and "Stream write error" when a
-// write or the flush fails part of the way (kWrite).
+// write or the flush fails part of the way (kWrite), as when more than
+// `limit` bytes are written.
 class SafeFileWriter {
  public:
-  explicit SafeFileWriter(const std::string& path);
+  explicit SafeFileWriter(const std::string& path, WriteLimit limit = {});
   ~SafeFileWriter();
   SafeFileWriter(const SafeFileWriter&) = delete;
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -55,6 +57,8 @@ class SafeFileWriter {
   std::string target_;
   std::string temp_;
   int fd_ = -1;
+  WriteLimit limit_;
+  std::int64_t written_ = 0;
 };
 
 // Many files written as SafeFileWriter writes one, with one flush to disk
@@ -73,7 +77,7 @@ class SafeFileBatch {
   // Writes the bytes to a temporary file for path, and returns its number in
   // the batch. Throws WriteError as SafeFileWriter does; the batch then goes
   // on without it.
-  std::size_t Add(const std::string& path, std::span<const std::uint8_t> bytes);
+  std::size_t Add(const std::string& path, std::span<const std::uint8_t> bytes, WriteLimit limit = {});
 
   // Puts every file added in place; what kept a file from its place, by
   // its number, for the files that failed.
@@ -84,15 +88,9 @@ class SafeFileBatch {
 };
 
 // Writes all bytes to path through SafeFileWriter.
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, WriteLimit limit = {});
 
 // The absolute form of a path, as the messages name files.
 std::string AbsolutePath(const std::string& path);
-
-// Test seam, the file layer's only one: when set to n >= 0, writes of
-// SafeFileWriter fail with ENOSPC once n bytes have been written in total, as
-// a full disk does. -1 turns it off. It holds for the whole process, so a
-// test that sets it turns it off before it ends.
-void SetWriteLimitForTesting(std::int64_t bytes);
 
 }  // namespace rastik

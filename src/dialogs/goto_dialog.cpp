@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 
 namespace rastik {
 namespace {

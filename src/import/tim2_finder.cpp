@@ -6,7 +6,7 @@
 #include <optional>
 #include <variant>
 
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "import/tim2_import.h"
 #include "import/tim2_reader.h"
 

@@ -23,6 +23,15 @@ struct PaletteScan {
 
 inline constexpr std::size_t kPaletteCandidatesKept = 200;
 
+// Which scan runs. kBest is the fastest the processor runs; the others exist
+// so that tests can hold each against kScalar, which they equal exactly. The
+// x86 scans exist only in a build for x86 (kPopcnt is SSE2 with the popcount
+// instruction); a path that does not run here falls back to kScalar.
+enum class PaletteScanPath { kBest, kScalar, kSse2, kPopcnt };
+
+// Whether this build and processor run the path.
+bool PaletteScanPathRuns(PaletteScanPath path);
+
 // Places of the archive that look like the stored palette of a view of depth
 // `viewBpp`: 16 entries (64 bytes) at 4 bits and 256 (1024 bytes) at any
 // other depth, as Get palette reads them, at every offset that is a multiple
@@ -39,6 +48,7 @@ inline constexpr std::size_t kPaletteCandidatesKept = 200;
 // 2 GiB - 1 bytes are searched, as far as a signed 32-bit offset reaches.
 PaletteScan FindPaletteCandidates(std::span<const std::uint8_t> archive, std::int32_t viewBpp,
                                   const ScanControl& control = {},
-                                  std::size_t maxResults = kPaletteCandidatesKept);
+                                  std::size_t maxResults = kPaletteCandidatesKept,
+                                  PaletteScanPath path = PaletteScanPath::kBest);
 
 }  // namespace rastik

@@ -1,7 +1,7 @@
 #include "pictures/export_format.h"
 
 #include "common/file_io.h"
-#include "import/tim2_writer.h"
+#include "export/tim2_writer.h"
 #include "pictures/png_writer.h"
 
 namespace rastik {
@@ -34,8 +34,9 @@ std::vector<std::uint8_t> ExportFileBytes(const TDIB& surface, std::int32_t view
   return {};
 }
 
-void WriteExportFile(const std::string& path, const TDIB& surface, std::int32_t viewBpp, ExportFormat format) {
-  WriteWholeFile(path, ExportFileBytes(surface, viewBpp, format));
+void WriteExportFile(const std::string& path, const TDIB& surface, std::int32_t viewBpp, ExportFormat format,
+                     WriteLimit limit) {
+  WriteWholeFile(path, ExportFileBytes(surface, viewBpp, format), limit);
 }
 
 }  // namespace rastik

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/write_limit.h"
 #include "texture/tdib.h"
 
 namespace rastik {
@@ -27,6 +28,7 @@ std::vector<std::uint8_t> ExportFileBytes(const TDIB& surface, std::int32_t view
 
 // Writes ExportFileBytes to path with a safe replace: a failure leaves the
 // file that was there.
-void WriteExportFile(const std::string& path, const TDIB& surface, std::int32_t viewBpp, ExportFormat format);
+void WriteExportFile(const std::string& path, const TDIB& surface, std::int32_t viewBpp, ExportFormat format,
+                     WriteLimit limit = {});
 
 }  // namespace rastik

@@ -9,7 +9,7 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
-#include "import/picture_export.h"
+#include "export/picture_export.h"
 
 namespace rastik {
 namespace {
@@ -122,8 +122,8 @@ std::vector<std::uint8_t> PngFileBytes(const TDIB& surface, std::int32_t viewBpp
   }
 }
 
-void WritePngFile(const std::string& path, const TDIB& surface, std::int32_t viewBpp) {
-  WriteWholeFile(path, PngFileBytes(surface, viewBpp));
+void WritePngFile(const std::string& path, const TDIB& surface, std::int32_t viewBpp, WriteLimit limit) {
+  WriteWholeFile(path, PngFileBytes(surface, viewBpp), limit);
 }
 
 }  // namespace rastik

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/write_limit.h"
 #include "texture/tdib.h"
 
 namespace rastik {
@@ -20,6 +21,6 @@ std::vector<std::uint8_t> PngFileBytes(const TDIB& surface, std::int32_t viewBpp
 
 // Writes PngFileBytes to path with a safe replace: a failure leaves the file
 // that was there. Throws as PngFileBytes, or the file layer's WriteError.
-void WritePngFile(const std::string& path, const TDIB& surface, std::int32_t viewBpp);
+void WritePngFile(const std::string& path, const TDIB& surface, std::int32_t viewBpp, WriteLimit limit = {});
 
 }  // namespace rastik

@@ -79,8 +79,6 @@ const TileKernels& KernelsFor(CodecPath path) {
   return k ? *k : kScalar;
 }
 
-CodecPath g_path = CodecPath::kBest;
-
 // Pairs from the first on whose pieces stay inside the first `limit`
 // entries, at most `pairs`.
 std::int32_t PairsInside(const TileCut& cut, std::int64_t limit, std::int32_t w) {
@@ -91,8 +89,8 @@ std::int32_t PairsInside(const TileCut& cut, std::int64_t limit, std::int32_t w)
 
 }  // namespace
 
-bool TilesServe(std::int32_t w, std::int32_t h) {
-  return w >= 16 && h > 0 && g_path != CodecPath::kPerPixel;
+bool TilesServe(std::int32_t w, std::int32_t h, CodecPath path) {
+  return w >= 16 && h > 0 && path != CodecPath::kPerPixel;
 }
 
 // The pairs whose pieces lie inside the bytes read straight from them; the
@@ -103,8 +101,8 @@ bool TilesServe(std::int32_t w, std::int32_t h) {
 // row. At a height of 4n + 2 the walk reaches picture row h - 1 from no
 // position.
 void DecodeTiles(const std::uint8_t* bytes, std::int64_t present, bool fourBit, std::int32_t w, std::int32_t h,
-                 std::uint8_t* top, std::ptrdiff_t stride) {
-  const TileKernels& k = KernelsFor(g_path);
+                 std::uint8_t* top, std::ptrdiff_t stride, CodecPath path) {
+  const TileKernels& k = KernelsFor(path);
   const DecodeKernel decode = fourBit ? k.decode4 : k.decode8;
   const TileCut cut = CutOf(w, h);
   const int perByte = fourBit ? 1 : 0;  // entries to bytes: a shift
@@ -149,8 +147,8 @@ void DecodeTiles(const std::uint8_t* bytes, std::int64_t present, bool fourBit, 
 // bits and an even height the rest need no entries: the kernel packs them
 // into bytes of their own, as it packs the pairs before.
 void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w, std::int32_t h, bool fourBit,
-                 std::uint8_t* bytes) {
-  const TileKernels& k = KernelsFor(g_path);
+                 std::uint8_t* bytes, CodecPath path) {
+  const TileKernels& k = KernelsFor(path);
   const TileCut cut = CutOf(w, h);
   const std::int32_t bothRows = h / 2;  // pairs that have both walk rows
   const std::int64_t entries = fourBit ? 2 * std::int64_t{w / 2} * h : std::int64_t{w} * h;
@@ -197,7 +195,5 @@ void EncodeTiles(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t w,
 bool CodecPathRuns(CodecPath path) {
   return path == CodecPath::kBest || path == CodecPath::kPerPixel || KernelsOf(path) != nullptr;
 }
-
-void SetCodecPathForTesting(CodecPath path) { g_path = path; }
 
 }  // namespace rastik

@@ -69,8 +69,8 @@ void TextureBuffer::LoadFromFile(const std::string& path) {
   bytes_ = std::move(bytes);
 }
 
-void TextureBuffer::SaveToFile(const std::string& path) const {
-  WriteWholeFile(path, *bytes_);
+void TextureBuffer::SaveToFile(const std::string& path, WriteLimit limit) const {
+  WriteWholeFile(path, *bytes_, limit);
 }
 
 void TextureBuffer::Resize(std::int32_t size) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/write_limit.h"
+
 namespace rastik {
 
 // The whole archive file in memory: a growable byte buffer with a current
@@ -62,7 +64,7 @@ class TextureBuffer {
   // previous contents stay. The position is left where it was.
   void LoadFromFile(const std::string& path);
   // Writes all bytes to the file (safe replace: a failure leaves the old file).
-  void SaveToFile(const std::string& path) const;
+  void SaveToFile(const std::string& path, WriteLimit limit = {}) const;
 
   void Assign(std::vector<std::uint8_t> bytes);
   // Cuts the buffer to `size` bytes or grows it with zeros; the position is

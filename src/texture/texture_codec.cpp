@@ -68,7 +68,7 @@ std::vector<std::uint8_t> ZeroBytes(std::int64_t count) {
 }
 
 // Every byte of `bytes` is written.
-void EncodeTilesOf(const TDIB& picture, bool fourBit, std::uint8_t* bytes) {
+void EncodeTilesOf(const TDIB& picture, bool fourBit, std::uint8_t* bytes, CodecPath path) {
   const std::int32_t w = picture.Width();
   const std::int32_t h = picture.Height();
   const std::uint8_t* top = picture.Scanline(0);
@@ -86,7 +86,7 @@ void EncodeTilesOf(const TDIB& picture, bool fourBit, std::uint8_t* bytes) {
     stride = w;
   }
   try {
-    EncodeTiles(top, stride, w, h, fourBit, bytes);
+    EncodeTiles(top, stride, w, h, fourBit, bytes, path);
   } catch (const std::bad_alloc&) {
     throw Error(kOutOfMemory);
   }
@@ -109,15 +109,15 @@ void WalkIntoEntries(const TDIB& picture, std::span<std::uint8_t> entries) {
 
 }  // namespace
 
-void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface) {
+void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface, CodecPath path) {
   const std::int32_t w = surface.Width();
   const std::int32_t h = surface.Height();
-  if (surface.BitCount() == 8 && w == view.width && h == view.height && TilesServe(w, h)) {
+  if (surface.BitCount() == 8 && w == view.width && h == view.height && TilesServe(w, h, path)) {
     const std::int64_t present = std::clamp<std::int64_t>(
         view.offset < 0 ? 0 : std::int64_t{buffer.Size()} - view.offset, 0, TextureByteCount(view));
     try {
       DecodeTiles(present > 0 ? buffer.Data() + view.offset : nullptr, present, view.bpp == 4, w, h,
-                  surface.Scanline(0), -std::ptrdiff_t{surface.RowStride()});
+                  surface.Scanline(0), -std::ptrdiff_t{surface.RowStride()}, path);
     } catch (const std::bad_alloc&) {
       throw Error(kOutOfMemory);
     }
@@ -138,7 +138,8 @@ void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surfac
   }
 }
 
-void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes) {
+void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes,
+                    CodecPath path) {
   if (static_cast<std::int64_t>(bytes.size()) != TextureByteCount(view))
     throw std::invalid_argument("EncodeViewInto: the bytes must be the view's texture size");
   if (view.width <= 0 || view.height <= 0) return;
@@ -148,8 +149,8 @@ void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::u
   const std::int32_t w = picture.Width();
   const std::int32_t h = picture.Height();
   if ((picture.BitCount() == 8 || picture.BitCount() == 4) && w == view.width && h == view.height &&
-      TilesServe(w, h)) {
-    EncodeTilesOf(picture, fourBit, bytes.data());
+      TilesServe(w, h, path)) {
+    EncodeTilesOf(picture, fourBit, bytes.data(), path);
     return;
   }
   if (!fourBit) {
@@ -165,11 +166,11 @@ void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::u
     bytes[k] = static_cast<std::uint8_t>(entries[2 * k] | (entries[2 * k + 1] << 4));
 }
 
-std::vector<std::uint8_t> EncodeView(const TDIB& picture, const ViewState& view) {
+std::vector<std::uint8_t> EncodeView(const TDIB& picture, const ViewState& view, CodecPath path) {
   if (view.width <= 0 || view.height <= 0) return {};
   if (static_cast<std::int64_t>(view.width) * view.height > INT32_MAX) throw Error(kOutOfMemory);
   std::vector<std::uint8_t> bytes = ZeroBytes(TextureByteCount(view));
-  EncodeViewInto(picture, view, bytes);
+  EncodeViewInto(picture, view, bytes, path);
   return bytes;
 }
 
@@ -179,14 +180,14 @@ void WriteTexture(TextureBuffer& buffer, std::int32_t offset, const std::vector<
   buffer.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
 }
 
-void WriteEncodedView(const TDIB& picture, const ViewState& view, TextureBuffer& buffer) {
+void WriteEncodedView(const TDIB& picture, const ViewState& view, TextureBuffer& buffer, CodecPath path) {
   const std::int64_t count = TextureByteCount(view);
   if (count > 0 && view.offset >= 0 && view.offset + count <= buffer.Size()) {
-    EncodeViewInto(picture, view, buffer.Overwrite(view.offset, static_cast<std::int32_t>(count)));
+    EncodeViewInto(picture, view, buffer.Overwrite(view.offset, static_cast<std::int32_t>(count)), path);
     buffer.SetPosition(static_cast<std::int32_t>(view.offset + count));  // where writing them leaves it
     return;
   }
-  WriteTexture(buffer, view.offset, EncodeView(picture, view));
+  WriteTexture(buffer, view.offset, EncodeView(picture, view, path));
 }
 
 }  // namespace rastik

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "texture/swizzle_tiles.h"
 #include "texture/tdib.h"
 #include "texture/texture_buffer.h"
 #include "texture/view_state.h"
@@ -15,8 +16,10 @@ namespace rastik {
 // map, gets the index-buffer entry the map pairs it with. Entries whose bytes
 // the buffer does not hold (a short texture, a negative offset) and entries
 // that lie past width x height read as 0. A width or height of 0 or less
-// decodes nothing. Neither the buffer nor its position changes.
-void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface);
+// decodes nothing. Neither the buffer nor its position changes. Every
+// `path` gives the same pixels; tests choose one to check it.
+void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface,
+                CodecPath path = CodecPath::kBest);
 
 // Encodes a picture for the view: walks the picture with the block swizzle
 // map into an index buffer of view.width x view.height entries (entries the
@@ -24,12 +27,15 @@ void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surfac
 // turns the entries into texture bytes: unchanged at 8 bits, packed two to a
 // byte at 4 bits (the earlier entry in the low nibble). Empty for a width or
 // height of 0 or less. Throws "Out of memory" when the index buffer cannot be had.
-std::vector<std::uint8_t> EncodeView(const TDIB& picture, const ViewState& view);
+// Every `path` gives the same bytes, here and below; tests choose one to check it.
+std::vector<std::uint8_t> EncodeView(const TDIB& picture, const ViewState& view,
+                                     CodecPath path = CodecPath::kBest);
 
 // EncodeView into `bytes`, which must be TextureByteCount(view) long (else
 // std::invalid_argument); every byte is written. Throws "Out of memory"
 // before writing anything when the index buffer cannot be had.
-void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes);
+void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes,
+                    CodecPath path = CodecPath::kBest);
 
 // Writes texture bytes into the archive at the view's offset: nothing at a
 // negative offset, and the buffer grows when they reach past its end.
@@ -38,7 +44,8 @@ void WriteTexture(TextureBuffer& buffer, std::int32_t offset, const std::vector<
 // The same as WriteTexture(buffer, view.offset, EncodeView(picture, view)),
 // bytes and position alike; a texture that lies inside the archive is
 // encoded straight into it.
-void WriteEncodedView(const TDIB& picture, const ViewState& view, TextureBuffer& buffer);
+void WriteEncodedView(const TDIB& picture, const ViewState& view, TextureBuffer& buffer,
+                      CodecPath path = CodecPath::kBest);
 
 // Number of texture bytes a view occupies: (width div 2) x height at 4 bits,
 // width x height otherwise; 0 for sizes of 0 or less.

@@ -177,6 +177,50 @@ INSTANTIATE_TEST_SUITE_P(
                   "$D/demo.act: Cannot make the folder"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// Each command's help: its usage line, and rows of its table of options,
+// each option's lines lined up past the longest option, -h last. "help
+// COMMAND" says the same.
+struct HelpCase {
+  const char* command;
+  const char* usage;
+  const char* rows;  // some whole lines of the table
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.command; }
+
+class CommandHelp : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(CommandHelp, UsageLineAndOptionRows) {
+  const Demo d;
+  const Result run = d.Cli({GetParam().command, "--help"});
+  EXPECT_EQ(run.status, cli::kExitDone);
+  EXPECT_TRUE(run.out.starts_with(std::string(GetParam().usage) + "\n\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "\nOptions:\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, GetParam().rows)) << run.out;
+  EXPECT_TRUE(run.out.ends_with(" this text\n")) << run.out;
+  EXPECT_EQ(d.Cli({"help", GetParam().command}).out, run.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandHelp,
+    ::testing::Values(
+        HelpCase{"info", "Usage: rastik-cli info ARCHIVE [LIST.bml]", "\n  -h, --help   this text\n"},
+        HelpCase{"export", "Usage: rastik-cli export ARCHIVE LIST.bml DIR [--format F]",
+                 "\n  --format F   png (the default), bmp or tm2\n  -h, --help   this text\n"},
+        HelpCase{"import",
+                 "Usage: rastik-cli import ARCHIVE LIST.bml DIR [-o OUT] [--format F] [--nearest] "
+                 "[--keep-going]",
+                 "\n  --nearest         every pixel of a BMP or PNG picture becomes the palette\n"
+                 "                    entry nearest to its colour, whatever its index\n"},
+        HelpCase{"decode",
+                 "Usage: rastik-cli decode ARCHIVE --offset N --size WxH --bpp 4|8 "
+                 "[--palette-at N | --act FILE] -o FILE",
+                 "\n  --palette-at N     the palette stored in the archive at N, as Get palette\n"
+                 "                     reads it\n"},
+        HelpCase{"scan", "Usage: rastik-cli scan ARCHIVE --palettes|--tim2 [--bpp 4|8] [--bml OUT]",
+                 "\n  --bpp 4|8    the depth in bits per pixel; see --palettes and --tim2\n"}),
+    [](const auto& info) { return std::string(info.param.command); });
+
 // The README's table of the demo textures is what info says of the demo files.
 TEST(Info, OfTheDemoFilesIsTheReadmesTable) {
   const Demo d;

@@ -241,10 +241,9 @@ TEST(BookmarkFile, FailedSaveKeepsTheOldFile) {
                  Case{8, BookmarkFileFault::kSaveFailed, "Error saving file."},
                  Case{100, BookmarkFileFault::kSaveFailed, "Error saving file."},
                  Case{3100, BookmarkFileFault::kSaveFailed, "Error saving file."}}) {
-    SetWriteLimitForTesting(c.limit);
     std::string message;
-    const BookmarkFileFault fault = FaultOf([&] { WriteBookmarkFile(path, SampleList()); }, &message);
-    SetWriteLimitForTesting(-1);
+    const BookmarkFileFault fault =
+        FaultOf([&] { WriteBookmarkFile(path, SampleList(), WriteLimit{c.limit}); }, &message);
     EXPECT_EQ(fault, c.fault) << "limit " << c.limit;
     EXPECT_EQ(message, c.message ? std::string(c.message) : "Cannot save \"" + AbsolutePath(path) + "\"");
     EXPECT_EQ(ReadBytes(path), old) << "limit " << c.limit;

@@ -82,9 +82,7 @@ class CodecPaths : public ::testing::TestWithParam<CodecPath> {
  protected:
   void SetUp() override {
     if (!CodecPathRuns(GetParam())) GTEST_SKIP() << "this build or processor cannot run this path";
-    SetCodecPathForTesting(GetParam());
   }
-  void TearDown() override { SetCodecPathForTesting(CodecPath::kBest); }
 };
 
 // Every column count past the whole pieces (16 to 31, and past two pieces),
@@ -117,7 +115,7 @@ TEST_P(CodecPaths, DecodeGivesThePlainWalksPixels) {
           PlainDecode(buffer, view, expected);
           TDIB actual = Picture(w, h, 8);
           actual.FillPixels(0xA5);  // what the last view left
-          DecodeView(buffer, view, actual);
+          DecodeView(buffer, view, actual, GetParam());
           ASSERT_EQ(Store(actual), Store(expected))
               << w << " x " << h << ", " << bpp << " bits, offset " << offset;
           EXPECT_EQ(buffer.Position(), 0);
@@ -142,7 +140,7 @@ TEST_P(CodecPaths, DecodeOfLargeViews) {
         PlainDecode(buffer, view, expected);
         TDIB actual = Picture(w, h, 8);
         actual.FillPixels(0xA5);
-        DecodeView(buffer, view, actual);
+        DecodeView(buffer, view, actual, GetParam());
         ASSERT_EQ(Store(actual), Store(expected)) << w << " x " << h << ", " << bpp << " bits, " << cut << " short";
       }
 }
@@ -159,10 +157,10 @@ TEST_P(CodecPaths, EncodeGivesThePlainWalksBytes) {
             for (std::int32_t x = 0; x < w; ++x) picture.WritePixel(x, y, rng());
           const ViewState view{0, w, h, bpp};
           const Bytes expected = PlainEncode(picture, view);
-          ASSERT_EQ(EncodeView(picture, view), expected)
+          ASSERT_EQ(EncodeView(picture, view, GetParam()), expected)
               << w << " x " << h << ", picture " << pictureBits << " bits, texture " << bpp << " bits";
           Bytes into(expected.size(), 0xA5);  // what the archive held there
-          EncodeViewInto(picture, view, into);
+          EncodeViewInto(picture, view, into, GetParam());
           ASSERT_EQ(into, expected) << w << " x " << h << ", picture " << pictureBits << " bits, into";
         }
 }
@@ -175,7 +173,8 @@ TEST_P(CodecPaths, EncodeOfLargeViews) {
       for (std::size_t i = 0; i < picture.StoreSize(); ++i)
         picture.Bits()[i] = static_cast<std::uint8_t>(rng());
       const ViewState view{0, w, h, bpp};
-      ASSERT_EQ(EncodeView(picture, view), PlainEncode(picture, view)) << w << " x " << h << ", " << bpp << " bits";
+      ASSERT_EQ(EncodeView(picture, view, GetParam()), PlainEncode(picture, view))
+          << w << " x " << h << ", " << bpp << " bits";
     }
 }
 
@@ -191,7 +190,7 @@ TEST_P(CodecPaths, EncodeOfAPictureOtherThanTheView) {
         picture.Bits()[i] = static_cast<std::uint8_t>(rng());
       for (const ViewState view :
            {ViewState{0, 32, 4, bpp}, ViewState{0, 16, 8, bpp}, ViewState{0, 64, 8, bpp}})
-        ASSERT_EQ(EncodeView(picture, view), PlainEncode(picture, view))
+        ASSERT_EQ(EncodeView(picture, view, GetParam()), PlainEncode(picture, view))
             << "picture " << w << " x " << h << ", view " << view.width << " x " << view.height;
     }
 }
@@ -214,11 +213,11 @@ TEST_P(CodecPaths, WriteEncodedViewIsWriteTextureOfEncodeView) {
         TextureBuffer expected;
         expected.Assign(archive);
         expected.SetPosition(123);
-        WriteTexture(expected, offset, EncodeView(picture, view));
+        WriteTexture(expected, offset, EncodeView(picture, view, GetParam()));
         TextureBuffer actual;
         actual.Assign(archive);
         actual.SetPosition(123);
-        WriteEncodedView(picture, view, actual);
+        WriteEncodedView(picture, view, actual, GetParam());
         ASSERT_EQ(Bytes(actual.Data(), actual.Data() + actual.Size()),
                   Bytes(expected.Data(), expected.Data() + expected.Size()))
             << w << " x " << h << ", " << bpp << " bits, offset " << offset;

@@ -36,9 +36,7 @@ TEST(SafeFileBatch, EachFileInPlaceOrAsItWas) {
   SafeFileBatch batch;
   EXPECT_EQ(batch.Add(dir.File("old"), Bytes{5}), 0u);
   EXPECT_EQ(batch.Add(dir.File("new"), Bytes(70000, 6)), 1u);
-  SetWriteLimitForTesting(1000);
-  EXPECT_THROW(batch.Add(dir.File("full"), Bytes(5000, 7)), WriteError);
-  SetWriteLimitForTesting(-1);
+  EXPECT_THROW(batch.Add(dir.File("full"), Bytes(5000, 7), WriteLimit{1000}), WriteError);
   EXPECT_THROW(batch.Add(dir.File("folder"), Bytes{8}), WriteError);
   // Nothing is replaced before the commit.
   EXPECT_EQ(ReadBytes(dir.File("old")), (Bytes{1, 2}));

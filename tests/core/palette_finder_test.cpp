@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 #include "demo/demo_data.h"
@@ -48,6 +49,21 @@ std::vector<std::int32_t> Offsets(const PaletteScan& scan) {
   std::vector<std::int32_t> out;
   for (const PaletteCandidate& c : scan.candidates) out.push_back(c.offset);
   return out;
+}
+
+// Noise with palettes of a view of this depth planted every few hundred
+// entries, their reds varied so that they score differently.
+Bytes ManyPalettes(std::int32_t bpp) {
+  const std::size_t length = bpp == 4 ? 64 : 1024;
+  Bytes archive = RandomBytes(1 << 20, 5);
+  std::mt19937 rng(6);
+  for (std::size_t at = 0; at + length < archive.size(); at += 4 * (length / 4 + 1 + rng() % 200)) {
+    Palette p = WheelPalette();
+    for (std::size_t i = 0; i < 4 * (length / 4); i += 4) p[i] = static_cast<std::uint8_t>(p[i] + rng() % 64);
+    const Bytes stored = Stored(p, bpp);
+    std::copy(stored.begin(), stored.end(), archive.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return archive;
 }
 
 class DemoTexturePalette : public ::testing::TestWithParam<int> {};
@@ -97,14 +113,7 @@ TEST_P(PaletteFinderDepth, FindsNothingInRandomBytes) {
 TEST_P(PaletteFinderDepth, KeepsTheBestPlacesApart) {
   const std::int32_t bpp = GetParam();
   const std::size_t length = bpp == 4 ? 64 : 1024;
-  Bytes archive = RandomBytes(1 << 20, 5);
-  std::mt19937 rng(6);
-  for (std::size_t at = 0; at + length < archive.size(); at += 4 * (length / 4 + 1 + rng() % 200)) {
-    Palette p = WheelPalette();
-    for (std::size_t i = 0; i < 4 * (length / 4); i += 4) p[i] = static_cast<std::uint8_t>(p[i] + rng() % 64);
-    const Bytes stored = Stored(p, bpp);
-    std::copy(stored.begin(), stored.end(), archive.begin() + static_cast<std::ptrdiff_t>(at));
-  }
+  const Bytes archive = ManyPalettes(bpp);
   const PaletteScan scan = FindPaletteCandidates(archive, bpp, {}, 50);
   ASSERT_EQ(scan.candidates.size(), 50u);
   for (std::size_t i = 0; i < scan.candidates.size(); ++i) {
@@ -158,6 +167,33 @@ TEST(PaletteFinder, ArchivesTooSmallForAPaletteGiveNothing) {
     EXPECT_TRUE(FindPaletteCandidates(archive, 8).candidates.empty()) << size;
   }
 }
+
+// Every scan finds exactly what the scalar one finds, scores and all, on
+// palettes among noise and on the demo archive's textures and palettes.
+class PaletteScanPaths : public ::testing::TestWithParam<PaletteScanPath> {};
+
+std::string PathName(const ::testing::TestParamInfo<PaletteScanPath>& info) {
+  constexpr const char* kNames[] = {"Best", "Scalar", "Sse2", "Popcnt"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+TEST_P(PaletteScanPaths, FindWhatTheScalarScanFinds) {
+  if (!PaletteScanPathRuns(GetParam())) GTEST_SKIP() << "this build or processor cannot run this path";
+  const Bytes demo = demo::MakeDemoSet().txd;
+  for (const std::int32_t bpp : {4, 8, 16}) {
+    for (const Bytes& archive : {ManyPalettes(bpp == 4 ? 4 : 8), demo}) {
+      const PaletteScan want = FindPaletteCandidates(archive, bpp, {}, 100, PaletteScanPath::kScalar);
+      ASSERT_FALSE(want.candidates.empty()) << bpp;
+      const PaletteScan got = FindPaletteCandidates(archive, bpp, {}, 100, GetParam());
+      EXPECT_EQ(got.candidates, want.candidates) << bpp << " bits, " << archive.size() << " bytes";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PaletteScanPaths,
+                         ::testing::Values(PaletteScanPath::kBest, PaletteScanPath::kScalar,
+                                           PaletteScanPath::kSse2, PaletteScanPath::kPopcnt),
+                         PathName);
 
 // Every kernel gives the bits the definition gives, for every entry: at the
 // archive's start, in whole words and past the last whole entry.

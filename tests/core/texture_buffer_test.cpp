@@ -140,14 +140,12 @@ TEST(TextureBuffer, FailedSaveLeavesTheOldFileIntact) {
   TextureBuffer b;
   b.Assign(std::vector<std::uint8_t>(100000, 0xAB));
 
-  SetWriteLimitForTesting(5000);  // the disk fills part of the way
   try {
-    b.SaveToFile(target);
-    ADD_FAILURE() << "expected an error";  // and go on, to turn the limit off
+    b.SaveToFile(target, WriteLimit{5000});  // the disk fills part of the way
+    ADD_FAILURE() << "expected an error";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Stream write error");
   }
-  SetWriteLimitForTesting(-1);
   EXPECT_EQ(ReadBytes(target), (std::vector<std::uint8_t>{1, 2, 3, 4}));
   // No temporary file is left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),

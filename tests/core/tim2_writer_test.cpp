@@ -1,4 +1,4 @@
-#include "import/tim2_writer.h"
+#include "export/tim2_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
-#include "import/picture_export.h"
+#include "export/picture_export.h"
 #include "import_test_helpers.h"
 #include "test_helpers.h"
 
@@ -102,9 +102,7 @@ TEST(Tim2Writer, FailedSaveLeavesTheOldFile) {
   testing::TempDir dir;
   const std::string path = dir.File("old.tm2");
   testing::WriteBytes(path, {1, 2, 3});
-  SetWriteLimitForTesting(100);
-  EXPECT_THROW(WriteTim2File(path, RandomSurface(16, 4, 3), 8), WriteError);
-  SetWriteLimitForTesting(-1);
+  EXPECT_THROW(WriteTim2File(path, RandomSurface(16, 4, 3), 8, WriteLimit{100}), WriteError);
   EXPECT_EQ(testing::ReadBytes(path), (Bytes{1, 2, 3}));
   WriteTim2File(path, RandomSurface(16, 4, 3), 8);
   EXPECT_EQ(testing::ReadBytes(path), Tim2FileBytes(RandomSurface(16, 4, 3), 8));

@@ -6,7 +6,7 @@
 
 #include "app/picture_area.h"
 #include "dialogs/goto_dialog.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "gui_fixture.h"
 
 using namespace rastik;

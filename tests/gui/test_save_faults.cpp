@@ -55,7 +55,7 @@ class ReadOnlyFolder {
 };
 
 // A 64 KiB file system that fills part of the way through a larger save.
-// Mounting needs root; elsewhere the write-limit seam stands in for it.
+// Mounting needs root; elsewhere a write limit on the saves stands in for it.
 class SmallDisk {
  public:
   explicit SmallDisk(const QString& path) : path_(QFile::encodeName(path)) {
@@ -69,12 +69,6 @@ class SmallDisk {
  private:
   QByteArray path_;
   bool ok_ = false;
-};
-
-// Turns the write-limit seam off again whatever happens.
-struct WriteLimit {
-  explicit WriteLimit(std::int64_t bytes) { SetWriteLimitForTesting(bytes); }
-  ~WriteLimit() { SetWriteLimitForTesting(-1); }
 };
 
 QStringList Entries(const QString& folder) {
@@ -109,7 +103,7 @@ void TestSaveFaults::oldFileSurvives_data() {
   QTest::addColumn<QString>("fault");
   QTest::addColumn<QString>("message");  // %1: the file's full path
   QTest::addColumn<bool>("errorBox");    // else the plain message box
-  const char* faults[] = {"read-only folder", "disk full (seam)", "disk full (tmpfs)"};
+  const char* faults[] = {"read-only folder", "disk full (limit)", "disk full (tmpfs)"};
   for (const char* fault : faults) {
     const bool full = QString(fault).startsWith("disk full");
     QTest::addRow("Save TXD, %s", fault)
@@ -134,7 +128,7 @@ void TestSaveFaults::oldFileSurvives() {
   std::optional<SmallDisk> disk;
   if (fault == "disk full (tmpfs)") {
     disk.emplace(folder);
-    if (!disk->Ok()) QSKIP("mounting a small tmpfs needs root; the seam row covers a full disk");
+    if (!disk->Ok()) QSKIP("mounting a small tmpfs needs root; the limit row covers a full disk");
   }
   const QString path = folder + "/old.file";
   const QByteArray old(3000, 'o');
@@ -142,17 +136,15 @@ void TestSaveFaults::oldFileSurvives() {
   QCOMPARE(ReadFile(path), old);
 
   std::optional<ReadOnlyFolder> readOnly;
-  std::optional<WriteLimit> limit;
   if (fault == "read-only folder") {
     readOnly.emplace(folder);
     QVERIFY2(readOnly->Ok(), "the folder could not be made read-only");
-  } else if (fault == "disk full (seam)") {
-    limit.emplace(1000);
+  } else if (fault == "disk full (limit)") {
+    f.state.SaveLimit = WriteLimit{1000};
   }
   const QString openName = f.form.Dialog("OpenDialog")->fileName;
   f.prompts.ChooseFile(path);
   f.Trigger(qPrintable(action));
-  limit.reset();
   readOnly.reset();
 
   const QString expected = message.contains("%1") ? message.arg(path) : message;

@@ -7,7 +7,7 @@
 
 #include "app/status_area.h"
 #include "demo/demo_data.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "gui_fixture.h"
 
 using namespace rastik;

@@ -4,7 +4,7 @@
 
 #include "app/bookmark_tree.h"
 #include "app/status_area.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "gui_fixture.h"
 #include "palette/archive_palette.h"
 

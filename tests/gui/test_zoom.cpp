@@ -4,7 +4,7 @@
 
 #include "app/picture_area.h"
 #include "app/status_area.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 #include "gui_fixture.h"
 #include "texture/texel_location.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "import/tim2_writer.h"
+#include "export/tim2_writer.h"
 #include "palette/stored_palette.h"
 #include "pictures/png_writer.h"
 #include "test_helpers.h"

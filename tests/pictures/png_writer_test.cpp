@@ -8,7 +8,7 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
-#include "import/picture_export.h"
+#include "export/picture_export.h"
 #include "png_helpers.h"
 #include "import_test_helpers.h"
 #include "test_helpers.h"
@@ -104,9 +104,7 @@ TEST(PngExportFile, EmptyViewIsRefusedAndAFailedSaveLeavesTheOldFile) {
   const std::string path = dir.File("old.png");
   testing::WriteBytes(path, {1, 2, 3});
   const TDIB surface = RandomSurface(16, 4, 3);
-  SetWriteLimitForTesting(100);
-  EXPECT_THROW(WritePngFile(path, surface, 8), WriteError);
-  SetWriteLimitForTesting(-1);
+  EXPECT_THROW(WritePngFile(path, surface, 8, WriteLimit{100}), WriteError);
   EXPECT_EQ(testing::ReadBytes(path), (Bytes{1, 2, 3}));
   WritePngFile(path, surface, 8);
   EXPECT_EQ(testing::ReadBytes(path), PngFileBytes(surface, 8));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "export/tim2_writer.h"
 #include "import/tim2_import.h"
-#include "import/tim2_writer.h"
 #include "palette/stored_palette.h"
 #include "pictures/picture_file_import.h"
 #include "pictures/png_writer.h"

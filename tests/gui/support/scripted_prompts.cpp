@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "dialogs/goto_dialog.h"
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 
 namespace rastik::testing {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/write_limit.h"
 #include "texture/tdib.h"
 
 namespace rastik {
@@ -23,6 +24,6 @@ std::vector<std::uint8_t> Tim2FileBytes(const TDIB& surface, std::int32_t viewBp
 
 // Writes Tim2FileBytes to path with a safe replace: a failure leaves the
 // file that was there. Throws the refusals above or the file layer's WriteError.
-void WriteTim2File(const std::string& path, const TDIB& surface, std::int32_t viewBpp);
+void WriteTim2File(const std::string& path, const TDIB& surface, std::int32_t viewBpp, WriteLimit limit = {});
 
 }  // namespace rastik

@@ -1,4 +1,4 @@
-#include "import/tim2_writer.h"
+#include "export/tim2_writer.h"
 
 #include <algorithm>
 #include <new>
@@ -6,7 +6,7 @@
 #include "common/error.h"
 #include "common/file_io.h"
 #include "common/little_endian.h"
-#include "import/picture_export.h"
+#include "export/picture_export.h"
 #include "import/tim2_format.h"
 #include "palette/stored_palette.h"
 
@@ -72,8 +72,8 @@ std::vector<std::uint8_t> Tim2FileBytes(const TDIB& surface, std::int32_t viewBp
   return file;
 }
 
-void WriteTim2File(const std::string& path, const TDIB& surface, std::int32_t viewBpp) {
-  WriteWholeFile(path, Tim2FileBytes(surface, viewBpp));
+void WriteTim2File(const std::string& path, const TDIB& surface, std::int32_t viewBpp, WriteLimit limit) {
+  WriteWholeFile(path, Tim2FileBytes(surface, viewBpp), limit);
 }
 
 }  // namespace rastik

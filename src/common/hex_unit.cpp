@@ -1,4 +1,4 @@
-#include "dialogs/hex_unit.h"
+#include "common/hex_unit.h"
 
 #include <algorithm>
 
