@@ -61,35 +61,54 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->Arg(256 << 10)->Arg(128 << 10);
 
 // What a 512 x 512 4-bit encode moves, with no work on it: 256 KiB of
-// pixels read and 128 KiB of texture written, both in straight lines, 64
-// bytes a step. memcpy writes its 128 KiB without first reading the lines it
+// pixels read and 128 KiB of texture written, both in straight lines, in
+// the widest steps the processor has (64 bytes with AVX-512, 32 with AVX2,
+// 8 elsewhere). memcpy writes its 128 KiB without first reading the lines it
 // fills (fast strings); stores from a loop cannot, so this is the floor under
 // any encode, well above memcpy.
 #if defined(__x86_64__)
-__attribute__((target("avx512f"), noinline)) void ReadTwoWriteOneWide(const std::uint8_t* from, std::uint8_t* to,
-                                                                       std::size_t bytes) {
+__attribute__((target("avx512f"), noinline)) void ReadTwoWriteOneAvx512(const std::uint8_t* from, std::uint8_t* to,
+                                                                         std::size_t bytes) {
   for (std::size_t i = 0; i < bytes; i += 64)
     _mm512_storeu_si512(to + i, _mm512_or_si512(_mm512_loadu_si512(from + 2 * i),
                                                 _mm512_loadu_si512(from + 2 * i + 64)));
 }
+
+__attribute__((target("avx2"), noinline)) void ReadTwoWriteOneAvx2(const std::uint8_t* from, std::uint8_t* to,
+                                                                   std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes; i += 32) {
+    const auto* in = reinterpret_cast<const __m256i*>(from + 2 * i);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                        _mm256_or_si256(_mm256_loadu_si256(in), _mm256_loadu_si256(in + 1)));
+  }
+}
 #endif
+
+__attribute__((noinline)) void ReadTwoWriteOneWords(const std::uint8_t* from, std::uint8_t* to, std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes; i += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, from + 2 * i, 8);
+    std::memcpy(&b, from + 2 * i + 8, 8);
+    a |= b;
+    std::memcpy(to + i, &a, 8);
+  }
+}
 
 void BM_ReadTwoWriteOne(benchmark::State& state) {
   const std::size_t bytes = 128 << 10;
   std::vector<std::uint8_t> from(2 * bytes, 1), to(bytes, 0);
+  auto pass = ReadTwoWriteOneWords;
 #if defined(__x86_64__)
-  if (!__builtin_cpu_supports("avx512f")) {
-    state.SkipWithError("needs AVX-512");
-    return;
-  }
+  if (__builtin_cpu_supports("avx512f"))
+    pass = ReadTwoWriteOneAvx512;
+  else if (__builtin_cpu_supports("avx2"))
+    pass = ReadTwoWriteOneAvx2;
+#endif
   for (auto _ : state) {
-    ReadTwoWriteOneWide(from.data(), to.data(), bytes);
+    pass(from.data(), to.data(), bytes);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }
-#else
-  state.SkipWithError("needs x86");
-#endif
 }
 BENCHMARK(BM_ReadTwoWriteOne);
 

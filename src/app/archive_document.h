@@ -22,7 +22,7 @@ namespace rastik {
 // history, where the palette came from, and the export that re-import on
 // save watches. It has no widgets: commands call it, and it tells whoever
 // shows it what changed.
-class ArchiveDocument : public QObject {
+class ArchiveDocument : public QObject, public StepTarget {
   Q_OBJECT
 
  public:
@@ -76,8 +76,8 @@ class ArchiveDocument : public QObject {
 
   // What the steps of the history do to the document.
   void PutBack(const ArchiveChange& change, bool undo, const ShownState& shown, bool paletteChanged,
-               bool& movedView);
-  void PutBack(const ListState& list);
+               bool& movedView) override;
+  void PutBack(const ListState& list) override;
 
   // Another archive replaced the open one.
   Q_SIGNAL void ArchiveReplaced();

@@ -1,6 +1,5 @@
 #include "app/document_steps.h"
 
-#include "app/archive_document.h"
 
 namespace rastik {
 namespace {
@@ -10,7 +9,7 @@ int g_nextArchiveStep = 1;
 }  // namespace
 
 ArchiveStep::ArchiveStep(const QString& text, ArchiveChange change, ShownState before, ShownState after,
-                         ArchiveDocument& document)
+                         StepTarget& document)
     : HistoryStep(text),
       change_(std::move(change)),
       before_(std::move(before)),
@@ -45,7 +44,7 @@ void ArchiveStep::LetGo() {
   setObsolete(true);
 }
 
-ListStep::ListStep(const QString& text, ListState before, ListState after, ArchiveDocument& document)
+ListStep::ListStep(const QString& text, ListState before, ListState after, StepTarget& document)
     : HistoryStep(text), before_(std::move(before)), after_(std::move(after)), document_(document) {}
 
 void ListStep::undo() {

@@ -11,13 +11,30 @@
 
 namespace rastik {
 
-class ArchiveDocument;
-
 // The view and palette an import went into, as undo and redo show them.
 struct ShownState {
   ViewState view;
   Palette palette{};
   QString paletteSource;
+};
+
+// The bookmark list as a step keeps it: the bookmarks and the selected row.
+struct ListState {
+  std::vector<TBookmarkNode> bookmarks;
+  int selected = -1;
+};
+
+// What the steps put themselves back into: the archive document.
+class StepTarget {
+ public:
+  // The archive as it was before the change (undo) or after it, shown in
+  // the view the change went into; movedView says when the view was set.
+  virtual void PutBack(const ArchiveChange& change, bool undo, const ShownState& shown, bool paletteChanged,
+                       bool& movedView) = 0;
+  virtual void PutBack(const ListState& list) = 0;
+
+ protected:
+  ~StepTarget() = default;
 };
 
 // An import: the archive bytes it wrote, the palette of Surface before and
@@ -26,7 +43,7 @@ struct ShownState {
 class ArchiveStep : public HistoryStep {
  public:
   ArchiveStep(const QString& text, ArchiveChange change, ShownState before, ShownState after,
-              ArchiveDocument& document);
+              StepTarget& document);
 
   void undo() override;
   void redo() override;
@@ -40,21 +57,15 @@ class ArchiveStep : public HistoryStep {
   ArchiveChange change_;
   ShownState before_, after_;
   bool paletteChanged_;
-  ArchiveDocument& document_;
+  StepTarget& document_;
   bool done_ = true;  // pushed after the import ran
   int id_;
-};
-
-// The bookmark list as a step keeps it: the bookmarks and the selected row.
-struct ListState {
-  std::vector<TBookmarkNode> bookmarks;
-  int selected = -1;
 };
 
 // An edit of the bookmark list: the list before and after.
 class ListStep : public HistoryStep {
  public:
-  ListStep(const QString& text, ListState before, ListState after, ArchiveDocument& document);
+  ListStep(const QString& text, ListState before, ListState after, StepTarget& document);
 
   void undo() override;
   void redo() override;
@@ -65,7 +76,7 @@ class ListStep : public HistoryStep {
   void PutBack(const ListState& list);
 
   ListState before_, after_;
-  ArchiveDocument& document_;
+  StepTarget& document_;
   bool done_ = true;
 };
 
