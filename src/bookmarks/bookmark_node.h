@@ -24,13 +24,14 @@ struct TBookmarkNode {
   std::int32_t Height = 0;
   std::int32_t Bpp = 0;
   rastik::Palette Palette{};
+  TextureLayout Layout = TextureLayout::kSwizzled;  // kept beside the records of a list file
 
   bool operator==(const TBookmarkNode&) const = default;
 };
 
 // The place a bookmark puts the view at.
 inline ViewState ViewOf(const TBookmarkNode& bookmark) {
-  return {bookmark.Offset, bookmark.Width, bookmark.Height, bookmark.Bpp};
+  return {bookmark.Offset, bookmark.Width, bookmark.Height, bookmark.Bpp, bookmark.Layout};
 }
 
 }  // namespace rastik

@@ -118,7 +118,7 @@ Tim2ImportResult ImportTim2(const Tim2Picture& picture, const ViewState& view, T
     throw Error(kOutOfMemory);
   TDIB fitted = MakeImportPicture(picture);
   fitted.Resize(view.width, view.height, picture.bitCount == 4 ? 4 : 8);
-  const std::vector<std::uint8_t> texture = EncodeView(fitted, view);
+  const std::vector<std::uint8_t> texture = EncodeViewOver(buffer, fitted, view);
 
   const std::int32_t position = buffer.Position();
   const PaletteUndo undo = ReplacePalette(picture, buffer, surface, view.bpp);

@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "common/error.h"
+#include "texture/layout_codec.h"
+#include "texture/native4_map.h"
 #include "texture/swizzle_map.h"
 #include "texture/swizzle_tiles.h"
 
@@ -12,6 +14,7 @@ namespace rastik {
 
 std::int64_t TextureByteCount(const ViewState& view) {
   if (view.width <= 0 || view.height <= 0) return 0;
+  if (view.Layout() == TextureLayout::kNative4) return Native4ByteCount(view.width, view.height);
   std::int64_t w = view.bpp == 4 ? view.width / 2 : view.width;
   return w * view.height;
 }
@@ -110,6 +113,7 @@ void WalkIntoEntries(const TDIB& picture, std::span<std::uint8_t> entries) {
 }  // namespace
 
 void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface, CodecPath path) {
+  if (view.Layout() != TextureLayout::kSwizzled) return DecodeLayout(buffer, view, surface);
   const std::int32_t w = surface.Width();
   const std::int32_t h = surface.Height();
   if (surface.BitCount() == 8 && w == view.width && h == view.height && TilesServe(w, h, path)) {
@@ -145,6 +149,7 @@ void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::u
   if (view.width <= 0 || view.height <= 0) return;
   const std::int64_t count = static_cast<std::int64_t>(view.width) * view.height;
   if (count > INT32_MAX) throw Error(kOutOfMemory);
+  if (view.Layout() != TextureLayout::kSwizzled) return EncodeLayout(picture, view, bytes);
   const bool fourBit = view.bpp == 4;
   const std::int32_t w = picture.Width();
   const std::int32_t h = picture.Height();
@@ -180,6 +185,19 @@ void WriteTexture(TextureBuffer& buffer, std::int32_t offset, const std::vector<
   buffer.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
 }
 
+std::vector<std::uint8_t> EncodeViewOver(const TextureBuffer& buffer, const TDIB& picture, const ViewState& view,
+                                         CodecPath path) {
+  if (!LayoutKeepsBytesBetween(view)) return EncodeView(picture, view, path);
+  if (view.width <= 0 || view.height <= 0) return {};
+  if (static_cast<std::int64_t>(view.width) * view.height > INT32_MAX) throw Error(kOutOfMemory);
+  std::vector<std::uint8_t> bytes = ZeroBytes(TextureByteCount(view));
+  const std::int64_t from = std::max<std::int64_t>(view.offset, 0);
+  const std::int64_t to = std::min<std::int64_t>(view.offset + static_cast<std::int64_t>(bytes.size()), buffer.Size());
+  if (to > from) std::copy(buffer.Data() + from, buffer.Data() + to, bytes.begin() + (from - view.offset));
+  EncodeViewInto(picture, view, bytes, path);
+  return bytes;
+}
+
 void WriteEncodedView(const TDIB& picture, const ViewState& view, TextureBuffer& buffer, CodecPath path) {
   const std::int64_t count = TextureByteCount(view);
   if (count > 0 && view.offset >= 0 && view.offset + count <= buffer.Size()) {
@@ -187,7 +205,7 @@ void WriteEncodedView(const TDIB& picture, const ViewState& view, TextureBuffer&
     buffer.SetPosition(static_cast<std::int32_t>(view.offset + count));  // where writing them leaves it
     return;
   }
-  WriteTexture(buffer, view.offset, EncodeView(picture, view, path));
+  WriteTexture(buffer, view.offset, EncodeViewOver(buffer, picture, view, path));
 }
 
 }  // namespace rastik

@@ -37,6 +37,12 @@ std::vector<std::uint8_t> EncodeView(const TDIB& picture, const ViewState& view,
 void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes,
                     CodecPath path = CodecPath::kBest);
 
+// EncodeView for writing over the archive's bytes: where the view's layout
+// sets only its pixels' nibbles (the console's 4-bit arrangement), the bytes
+// between them keep what the archive holds (0 past its end).
+std::vector<std::uint8_t> EncodeViewOver(const TextureBuffer& buffer, const TDIB& picture, const ViewState& view,
+                                         CodecPath path = CodecPath::kBest);
+
 // Writes texture bytes into the archive at the view's offset: nothing at a
 // negative offset, and the buffer grows when they reach past its end.
 void WriteTexture(TextureBuffer& buffer, std::int32_t offset, const std::vector<std::uint8_t>& bytes);

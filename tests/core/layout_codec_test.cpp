@@ -1,0 +1,151 @@
+// Decoding and encoding of the layouts beside the block arrangement, and the
+// byte behind each pixel in them.
+#include "texture/layout_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "texture/native4_map.h"
+#include "texture/texel_location.h"
+#include "texture/texture_codec.h"
+
+namespace rastik {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TDIB Picture(std::int32_t w, std::int32_t h, std::int32_t bpp, unsigned seed) {
+  TDIB picture;
+  picture.SetBitCount(8);
+  picture.ChangeWidth(w);
+  picture.ChangeHeight(h);
+  std::mt19937 rng(seed);
+  for (std::int32_t y = 0; y < h; ++y)
+    for (std::int32_t x = 0; x < w; ++x) picture.WritePixel(x, y, rng() % (bpp == 4 ? 16 : 256));
+  return picture;
+}
+
+Bytes Pixels(const TDIB& picture) {
+  Bytes pixels;
+  for (std::int32_t y = 0; y < picture.Height(); ++y)
+    for (std::int32_t x = 0; x < picture.Width(); ++x)
+      pixels.push_back(static_cast<std::uint8_t>(picture.ReadPixel(x, y)));
+  return pixels;
+}
+
+TDIB Decoded(const TextureBuffer& buffer, const ViewState& view) {
+  TDIB surface;
+  surface.SetBitCount(8);
+  surface.ChangeWidth(view.width);
+  surface.ChangeHeight(view.height);
+  DecodeView(buffer, view, surface);
+  return surface;
+}
+
+struct LayoutCase {
+  TextureLayout layout;
+  std::int32_t bpp;
+  std::int32_t width, height;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << LayoutWord(c.layout) << " " << c.width << "x" << c.height << "@" << c.bpp;
+}
+
+class LayoutRoundTrip : public ::testing::TestWithParam<LayoutCase> {};
+
+// What an import writes, decoding gives back, pixel for pixel, wherever the
+// texture lies: inside the archive, or reaching past its end.
+TEST_P(LayoutRoundTrip, DecodeGivesBackWhatEncodeWrote) {
+  const LayoutCase c = GetParam();
+  const TDIB picture = Picture(c.width, c.height, c.bpp, 7);
+  const ViewState view{100, c.width, c.height, c.bpp, c.layout};
+  for (const std::int32_t archiveSize : {std::int32_t(100 + TextureByteCount(view) + 50), std::int32_t(120)}) {
+    TextureBuffer buffer;
+    buffer.Assign(Bytes(static_cast<std::size_t>(archiveSize), 0xAA));
+    WriteEncodedView(picture, view, buffer);
+    EXPECT_EQ(Pixels(Decoded(buffer, view)), Pixels(picture)) << archiveSize;
+  }
+  // A layout that does not fit the depth is the block arrangement.
+  if (!LayoutFits(c.layout, c.bpp)) {
+    const ViewState swizzled{100, c.width, c.height, c.bpp};
+    EXPECT_EQ(EncodeView(picture, view), EncodeView(picture, swizzled));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutRoundTrip,
+    ::testing::Values(LayoutCase{TextureLayout::kLinear, 8, 16, 4}, LayoutCase{TextureLayout::kLinear, 8, 33, 7},
+                      LayoutCase{TextureLayout::kLinear, 4, 64, 32}, LayoutCase{TextureLayout::kLinear, 4, 6, 5},
+                      LayoutCase{TextureLayout::kLinearHighFirst, 4, 64, 32},
+                      LayoutCase{TextureLayout::kLinearHighFirst, 8, 16, 4},
+                      LayoutCase{TextureLayout::kNative4, 4, 32, 16}, LayoutCase{TextureLayout::kNative4, 4, 16, 16},
+                      LayoutCase{TextureLayout::kNative4, 4, 256, 256},
+                      LayoutCase{TextureLayout::kNative4, 4, 130, 20}, LayoutCase{TextureLayout::kNative4, 8, 64, 32}));
+
+// Rows in plain order, as a TIM2 picture keeps them: the first row first,
+// and at 4 bits two pixels a byte, the earlier in the low (or high) nibble.
+TEST(LayoutCodec, RowsInPlainOrder) {
+  TDIB picture = Picture(4, 2, 4, 1);
+  const Bytes p = Pixels(picture);
+  const auto pack = [](std::uint8_t first, std::uint8_t second, bool highFirst) {
+    return static_cast<std::uint8_t>(highFirst ? (first << 4 | second) : (first | second << 4));
+  };
+  for (bool highFirst : {false, true}) {
+    const ViewState view{0, 4, 2, 4, highFirst ? TextureLayout::kLinearHighFirst : TextureLayout::kLinear};
+    EXPECT_EQ(EncodeView(picture, view), (Bytes{pack(p[0], p[1], highFirst), pack(p[2], p[3], highFirst),
+                                                pack(p[4], p[5], highFirst), pack(p[6], p[7], highFirst)}));
+  }
+  picture = Picture(3, 2, 8, 2);
+  EXPECT_EQ(EncodeView(picture, ViewState{0, 3, 2, 8, TextureLayout::kLinear}), Pixels(picture));
+}
+
+// The console's 4-bit arrangement writes its pixels' nibbles alone: a
+// texture narrower than a block leaves the rest of the block as it was.
+TEST(LayoutCodec, Native4KeepsTheBytesBetweenItsPixels) {
+  const ViewState view{0, 16, 16, 4, TextureLayout::kNative4};
+  ASSERT_EQ(TextureByteCount(view), 256);
+  TextureBuffer buffer;
+  buffer.Assign(Bytes(256, 0xAA));
+  WriteEncodedView(Picture(16, 16, 4, 3), view, buffer);
+  std::vector<bool> ours(512, false);
+  for (std::int32_t y = 0; y < 16; ++y)
+    for (std::int32_t x = 0; x < 16; ++x) {
+      const Native4Place at = Native4Map(1, x, y);
+      ours[static_cast<std::size_t>(2 * at.byte + at.high)] = true;
+    }
+  for (std::size_t n = 0; n < 512; ++n) {
+    if (ours[n]) continue;
+    ASSERT_EQ((buffer.Data()[n / 2] >> (n % 2 ? 4 : 0)) & 0x0F, 0x0A) << n;
+  }
+}
+
+// The byte and nibble the pixel inspector names are the ones decoding reads:
+// changing them changes that pixel and no other.
+TEST(LayoutCodec, EachPixelsByteIsTheOneDecodingReads) {
+  for (const ViewState view : {ViewState{8, 6, 5, 4, TextureLayout::kLinear},
+                               ViewState{8, 6, 5, 4, TextureLayout::kLinearHighFirst},
+                               ViewState{8, 5, 3, 8, TextureLayout::kLinear},
+                               ViewState{8, 40, 20, 4, TextureLayout::kNative4}}) {
+    TextureBuffer buffer;
+    buffer.Assign(Bytes(static_cast<std::size_t>(8 + TextureByteCount(view)), 0));
+    const Bytes before = Pixels(Decoded(buffer, view));
+    for (std::int32_t y = 0; y < view.height; ++y)
+      for (std::int32_t x = 0; x < view.width; ++x) {
+        const std::optional<TexelLocation> at = LocateTexel(view, x, y);
+        ASSERT_TRUE(at) << x << ", " << y;
+        const std::uint8_t flip = at->nibble == TexelLocation::Nibble::kHigh ? 0x50
+                                  : at->nibble == TexelLocation::Nibble::kLow ? 0x05 : 0x55;
+        buffer.Overwrite(static_cast<std::int32_t>(at->offset), 1)[0] ^= flip;
+        Bytes expected = before;
+        expected[static_cast<std::size_t>(y * view.width + x)] ^= view.bpp == 4 ? 0x05 : 0x55;
+        ASSERT_EQ(Pixels(Decoded(buffer, view)), expected) << LayoutWord(view.layout) << " " << x << ", " << y;
+        buffer.Overwrite(static_cast<std::int32_t>(at->offset), 1)[0] ^= flip;
+      }
+  }
+}
+
+}  // namespace
+}  // namespace rastik
