@@ -12,6 +12,24 @@ namespace {
 
 constexpr std::uint8_t kMagic[4] = {0x00, 0x42, 0x4D, 0x4C};
 constexpr std::size_t kHeaderSize = 8;
+constexpr std::uint8_t kLayoutsMagic[4] = {0x00, 0x4C, 0x41, 0x59};
+constexpr std::uint32_t kLayoutsVersion = 1;
+constexpr std::size_t kLayoutsHeaderSize = 12;
+
+bool AllSwizzled(const std::vector<TBookmarkNode>& bookmarks) {
+  return std::all_of(bookmarks.begin(), bookmarks.end(),
+                     [](const TBookmarkNode& b) { return b.Layout == TextureLayout::kSwizzled; });
+}
+
+// The layouts' block after the records, when it is whole and this program's.
+void ReadLayouts(std::span<const std::uint8_t> rest, std::vector<TBookmarkNode>& bookmarks) {
+  if (rest.size() < kLayoutsHeaderSize || !std::equal(std::begin(kLayoutsMagic), std::end(kLayoutsMagic), rest.begin()))
+    return;
+  if (ReadLE32(rest.data() + 4) != kLayoutsVersion || ReadLE32(rest.data() + 8) != bookmarks.size()) return;
+  if (rest.size() - kLayoutsHeaderSize < bookmarks.size()) return;
+  for (std::size_t k = 0; k < bookmarks.size(); ++k)
+    bookmarks[k].Layout = LayoutOfCode(rest[kLayoutsHeaderSize + k]).value_or(TextureLayout::kSwizzled);
+}
 
 [[noreturn]] void InvalidFormat() {
   throw BookmarkFileError(BookmarkFileFault::kInvalidFormat, "Invalid file format.");
@@ -57,6 +75,7 @@ std::vector<TBookmarkNode> ParseBookmarkList(std::span<const std::uint8_t> file)
     std::copy_n(fields + 16, kPaletteBytes, b.Palette.begin());
     at += kBookmarkRecordBase + length;
   }
+  ReadLayouts(file.subspan(at), bookmarks);
   return bookmarks;
 }
 
@@ -73,6 +92,8 @@ std::vector<TBookmarkNode> ReadBookmarkFile(const std::string& path) {
 std::vector<std::uint8_t> BookmarkListBytes(const std::vector<TBookmarkNode>& bookmarks) {
   std::size_t size = kHeaderSize;
   for (const TBookmarkNode& b : bookmarks) size += kBookmarkRecordBase + b.Name.size();
+  const bool layouts = !AllSwizzled(bookmarks);
+  if (layouts) size += kLayoutsHeaderSize + bookmarks.size();
   std::vector<std::uint8_t> out(size);
   std::copy(std::begin(kMagic), std::end(kMagic), out.begin());
   WriteLE32(out.data() + 4, static_cast<std::uint32_t>(bookmarks.size()));
@@ -85,6 +106,13 @@ std::vector<std::uint8_t> BookmarkListBytes(const std::vector<TBookmarkNode>& bo
     WriteLE32(p + 8, static_cast<std::uint32_t>(b.Height));
     WriteLE32(p + 12, static_cast<std::uint32_t>(b.Bpp));
     p = std::copy(b.Palette.begin(), b.Palette.end(), p + 16);
+  }
+  if (layouts) {
+    p = std::copy(std::begin(kLayoutsMagic), std::end(kLayoutsMagic), p);
+    WriteLE32(p, kLayoutsVersion);
+    WriteLE32(p + 4, static_cast<std::uint32_t>(bookmarks.size()));
+    p += 8;
+    for (const TBookmarkNode& b : bookmarks) *p++ = static_cast<std::uint8_t>(b.Layout);
   }
   return out;
 }

@@ -185,6 +185,46 @@ TEST(BookmarkFile, BytesAfterTheLastRecordAreIgnored) {
   EXPECT_EQ(BookmarkListBytes(ParseBookmarkList(file)).size(), size);
 }
 
+// Layouts other than the block arrangement go in one block after the
+// records: a reader of the format that stops at the last record reads every
+// record as it is, and a block that is spoilt is ignored as trailing bytes.
+TEST(BookmarkFile, LayoutsFollowTheRecords) {
+  std::vector<TBookmarkNode> list = SampleList();
+  const Bytes plain = BookmarkListBytes(list);
+  list[1].Layout = TextureLayout::kLinear;
+  list[3].Layout = TextureLayout::kNative4;
+  const Bytes file = BookmarkListBytes(list);
+  Bytes expected = plain;
+  expected.insert(expected.end(), {0x00, 0x4C, 0x41, 0x59});
+  Put32(expected, 1);
+  Put32(expected, 4);
+  expected.insert(expected.end(), {0, 1, 0, 3});
+  EXPECT_EQ(file, expected);
+  EXPECT_EQ(ParseBookmarkList(file), list);
+
+  // What the records alone say is the list without its layouts.
+  std::vector<TBookmarkNode> records = list;
+  for (TBookmarkNode& b : records) b.Layout = TextureLayout::kSwizzled;
+  EXPECT_EQ(ParseBookmarkList(plain), records);
+  struct Spoilt {
+    const char* what;
+    std::size_t at;  // from the block's start; past it: the block cut there
+    std::uint8_t value;
+  };
+  for (const Spoilt& c : {Spoilt{"magic", 1, 0x4D}, Spoilt{"version", 4, 2}, Spoilt{"count", 8, 3},
+                          Spoilt{"cut in the codes", 15, 0}, Spoilt{"cut in the header", 10, 0}}) {
+    Bytes bad = file;
+    if (std::string(c.what).rfind("cut", 0) == 0)
+      bad.resize(plain.size() + c.at);
+    else
+      bad[plain.size() + c.at] = c.value;
+    EXPECT_EQ(ParseBookmarkList(bad), records) << c.what;
+  }
+  Bytes unknown = file;
+  unknown.back() = 9;  // a code this program does not know reads as the block arrangement
+  EXPECT_EQ(ParseBookmarkList(unknown)[3].Layout, TextureLayout::kSwizzled);
+}
+
 // A file that ends before its records do is refused as a whole, wherever it ends.
 TEST(BookmarkFile, FileCutShortIsRefused) {
   const Bytes file = BookmarkListBytes(SampleList());
