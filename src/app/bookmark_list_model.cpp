@@ -30,13 +30,17 @@ BookmarkListModel::~BookmarkListModel() {
   selection_.disconnect(this);
 }
 
-// Where a bookmark puts the view, as the Go to dialog would show it.
+// Where a bookmark puts the view, as the Go to dialog would show it, and
+// its layout when it is not the block arrangement.
 QString BookmarkListModel::ToolTip(const TBookmarkNode& bookmark) {
-  return QString("%1, %2 x %3, %4 bpp")
-      .arg(QString::fromStdString(FormatHexOffset(bookmark.Offset)))
-      .arg(bookmark.Width)
-      .arg(bookmark.Height)
-      .arg(bookmark.Bpp);
+  QString tip = QString("%1, %2 x %3, %4 bpp")
+                    .arg(QString::fromStdString(FormatHexOffset(bookmark.Offset)))
+                    .arg(bookmark.Width)
+                    .arg(bookmark.Height)
+                    .arg(bookmark.Bpp);
+  if (const TextureLayout layout = ViewOf(bookmark).Layout(); layout != TextureLayout::kSwizzled)
+    tip += ", " + QString::fromUtf8(LayoutName(layout).data(), qsizetype(LayoutName(layout).size()));
+  return tip;
 }
 
 int BookmarkListModel::rowCount(const QModelIndex& parent) const {

@@ -70,6 +70,8 @@ class TMainForm : public QMainWindow {
   QModelIndex AddBookmark(const std::string& name, std::int32_t offset, std::int32_t width,
                           std::int32_t height, std::int32_t bpp, const Palette& palette,
                           bool noSelect);
+  // The same for a whole bookmark, its layout included.
+  QModelIndex AddBookmark(TBookmarkNode bookmark, bool noSelect);
   // Brings the view back to the selected bookmark after other commands moved it.
   void TreeDblClick();
   // The files named on the command line (names relative to the current
@@ -100,6 +102,11 @@ class TMainForm : public QMainWindow {
   void ShowStatus(const QString& text);
   void StepView(ViewStep step);
   void StepPalette(bool on);
+  // The View menu's layouts: the view in another layout, the next one that
+  // fits its depth, and the menu and status area following the view.
+  void SetLayout(TextureLayout layout);
+  void NextLayout();
+  void ShowLayout();
 
   // The File and Edit menus' commands.
   void OpenButtonClick();

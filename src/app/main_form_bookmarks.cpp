@@ -50,6 +50,10 @@ QModelIndex TMainForm::AddBookmark(const std::string& name, std::int32_t offset,
                                    bool noSelect) {
   TBookmarkNode bookmark(name, offset, width, height, bpp);
   bookmark.Palette = palette;
+  return AddBookmark(std::move(bookmark), noSelect);
+}
+
+QModelIndex TMainForm::AddBookmark(TBookmarkNode bookmark, bool noSelect) {
   const QModelIndex entry = Bookmarks().Append(std::move(bookmark));
   if (!noSelect) Bookmarks().Select(entry);
   return entry;
@@ -58,13 +62,16 @@ QModelIndex TMainForm::AddBookmark(const std::string& name, std::int32_t offset,
 void TMainForm::AddActionExecute() {
   ListEdit edit(document_, "Add bookmark");
   const ViewState& v = state_.View;
-  AddBookmark("Bookmark", v.offset, v.width, v.height, v.bpp, state_.Surface.ColourTable(), false);
+  TBookmarkNode bookmark("Bookmark", v.offset, v.width, v.height, v.bpp);
+  bookmark.Palette = state_.Surface.ColourTable();
+  bookmark.Layout = v.layout;
+  AddBookmark(std::move(bookmark), false);
   tree_->setFocus();
 }
 
 void TMainForm::AddFoundBookmarks(const std::vector<TBookmarkNode>& found) {
   ListEdit edit(document_, "Add found pictures");
-  for (const TBookmarkNode& b : found) AddBookmark(b.Name, b.Offset, b.Width, b.Height, b.Bpp, b.Palette, true);
+  for (const TBookmarkNode& b : found) AddBookmark(b, true);
   status_->ShowNote(QString("Added %1 %2").arg(found.size()).arg(found.size() == 1 ? "bookmark" : "bookmarks"));
 }
 
@@ -77,6 +84,7 @@ void TMainForm::UpdateActionExecute() {
   b->Height = state_.View.height;
   b->Bpp = state_.View.bpp;
   b->Palette = state_.Surface.ColourTable();
+  b->Layout = state_.View.layout;
 }
 
 void TMainForm::MoveUpActionExecute() {
@@ -119,9 +127,10 @@ void TMainForm::ClearActionExecute() {
   clickedNode_ = QPersistentModelIndex();
 }
 
-// The enabled states of the bookmark actions, in one place: after every
-// command and every change of the list.
+// The enabled states of the bookmark actions and the layout the View menu
+// checks, in one place: after every command and every change of the list.
 void TMainForm::UpdateActions() {
+  ShowLayout();
   const BookmarkListModel& list = Bookmarks();
   const bool any = list.Count() > 0;
   Action("UpdateAction")->setEnabled(any);
@@ -173,8 +182,7 @@ void TMainForm::OpenChosenBookmarkList() {
   try {
     Bookmarks().Clear();
     clickedNode_ = QPersistentModelIndex();
-    for (const TBookmarkNode& b : bookmarks)
-      AddBookmark(b.Name, b.Offset, b.Width, b.Height, b.Bpp, b.Palette, true);
+    for (const TBookmarkNode& b : bookmarks) AddBookmark(b, true);
     Bookmarks().Select(Bookmarks().First());
   } catch (const std::exception&) {
     throw cannotOpen;

@@ -1,7 +1,9 @@
 // Every command of the window, as one table per menu. A command is added by
 // adding a row; the factory (command_table.h) makes its action and routes
 // its handler through Run.
+#include <QActionGroup>
 #include <QMenuBar>
+#include <tuple>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -124,7 +126,31 @@ void TMainForm::CreateCommands() {
     row.keepNote = true;
     view.push_back(row);
   }
-  MakeCommands(*this, view, imageList_, route, newMenu("&View", "ViewMenu"));
+  QMenu* viewMenu = newMenu("&View", "ViewMenu");
+  MakeCommands(*this, view, imageList_, route, viewMenu);
+
+  // How the pixels lie in the bytes: one of them at a time, those that do
+  // not fit the depth greyed out.
+  viewMenu->addSeparator();
+  QMenu* layouts = viewMenu->addMenu("&Layout");
+  layouts->setObjectName("LayoutMenu");
+  QList<CommandRow> layoutRows;
+  for (const auto& [name, caption, layout] :
+       {std::tuple{"LayoutSwizzledAction", "Swizzled", TextureLayout::kSwizzled},
+        std::tuple{"LayoutLinearAction", "Linear", TextureLayout::kLinear},
+        std::tuple{"LayoutLinearHighAction", "Linear, high nibble first", TextureLayout::kLinearHighFirst},
+        std::tuple{"LayoutNative4Action", "Native 4-bit", TextureLayout::kNative4}}) {
+    const TextureLayout chosen = layout;
+    layoutRows.push_back({name, caption, {}, [this, chosen] { SetLayout(chosen); }});
+  }
+  auto* group = new QActionGroup(this);
+  for (QAction* action : MakeCommands(*this, layoutRows, imageList_, route, layouts)) {
+    action->setCheckable(true);
+    group->addAction(action);
+  }
+  CommandRow next{"NextLayoutAction", "Next layout", Keys("Ctrl+L"), [this] { NextLayout(); }};
+  next.separatorBefore = true;
+  MakeCommands(*this, {next}, imageList_, route, layouts);
 
   MakeCommands(*this,
                {

@@ -1,6 +1,9 @@
 // The view: decoding, the status bar, Go to, the View menu's steps and the
 // pixel under the mouse.
+#include <QAction>
 #include <QLabel>
+#include <algorithm>
+#include <iterator>
 
 #include "app/main_form.h"
 #include "app/picture_area.h"
@@ -41,8 +44,12 @@ void TMainForm::SetView(const ViewState& view, const Palette* palette) {
   RenderView();
 }
 
+// The options dialog knows nothing of layouts: the view keeps its own.
 void TMainForm::GotoButtonClick() {
-  if (const std::optional<ViewState> view = prompts_.ShowOptions(state_.View)) SetView(*view);
+  if (std::optional<ViewState> view = prompts_.ShowOptions(state_.View)) {
+    view->layout = state_.View.layout;
+    SetView(*view);
+  }
 }
 
 // Each step is Go to (or Get palette) with the next values, so it shows and
@@ -51,6 +58,38 @@ void TMainForm::StepView(ViewStep step) { SetView(SteppedView(state_.View, step)
 
 void TMainForm::StepPalette(bool on) {
   ReadPaletteAt(SteppedPaletteOffset(state_.PaletteOffset, state_.View.bpp, on));
+}
+
+void TMainForm::SetLayout(TextureLayout layout) {
+  ViewState view = state_.View;
+  view.layout = layout;
+  SetView(view);
+}
+
+void TMainForm::NextLayout() {
+  const TextureLayout now = state_.View.Layout();
+  const auto at = std::find(std::begin(kLayouts), std::end(kLayouts), now) - std::begin(kLayouts);
+  const auto count = std::ssize(kLayouts);
+  for (std::ptrdiff_t step = 1; step <= count; ++step) {
+    const TextureLayout next = kLayouts[(at + step) % count];
+    if (LayoutFits(next, state_.View.bpp)) return SetLayout(next);
+  }
+}
+
+void TMainForm::ShowLayout() {
+  const TextureLayout shown = state_.View.Layout();
+  const std::pair<const char*, TextureLayout> items[] = {{"LayoutSwizzledAction", TextureLayout::kSwizzled},
+                                                         {"LayoutLinearAction", TextureLayout::kLinear},
+                                                         {"LayoutLinearHighAction", TextureLayout::kLinearHighFirst},
+                                                         {"LayoutNative4Action", TextureLayout::kNative4}};
+  for (const auto& [name, layout] : items) {
+    QAction* action = Action(name);
+    action->setChecked(layout == shown);
+    action->setEnabled(LayoutFits(layout, state_.View.bpp));
+  }
+  const std::string_view name = LayoutName(shown);
+  status_->SetLayout(shown == TextureLayout::kSwizzled ? QString()
+                                                       : QString::fromUtf8(name.data(), qsizetype(name.size())));
 }
 
 void TMainForm::ConnectPictureArea() {

@@ -64,6 +64,11 @@ void StatusArea::SetOffset(std::int32_t offset) {
   Refresh();
 }
 
+void StatusArea::SetLayout(const QString& layout) {
+  layout_ = layout;
+  Refresh();
+}
+
 void StatusArea::SetPaletteSource(const QString& source) {
   palette_ = source;
   Refresh();
@@ -87,7 +92,9 @@ void StatusArea::ShowHover(const QString& hover) {
 QString StatusArea::Where() const {
   QStringList parts;
   if (!archive_.isEmpty()) parts << archive_ + (unsaved_ ? " *" : "");
-  parts << QString::fromStdString(FormatHexOffset(offset_)) << palette_;
+  parts << QString::fromStdString(FormatHexOffset(offset_));
+  if (!layout_.isEmpty()) parts << layout_;
+  parts << palette_;
   if (!zoom_.isEmpty()) parts << zoom_;
   return parts.join("  ");
 }
