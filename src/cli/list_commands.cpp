@@ -134,7 +134,8 @@ int RunInfo(const ParsedArgs& args, const Output& output) {
   output.out << args.positionals[1] << ": " << list.size() << (list.size() == 1 ? " bookmark\n" : " bookmarks\n");
   if (list.empty()) return kExitDone;
 
-  std::vector<std::vector<std::string>> rows{{"offset", "size", "depth", "bytes", "palette at", "inside", "name"}};
+  std::vector<std::vector<std::string>> rows{
+      {"offset", "size", "depth", "layout", "bytes", "palette at", "inside", "name"}};
   {
     ProgressLine progress(output, "looking for palettes");
     PaletteLocator palettes(archive);
@@ -142,7 +143,8 @@ int RunInfo(const ParsedArgs& args, const Output& output) {
       const TBookmarkNode& b = list[i];
       const ViewState view = ViewOf(b);
       rows.push_back({FormatHexOffset(b.Offset), std::to_string(b.Width) + "x" + std::to_string(b.Height),
-                      std::to_string(b.Bpp), std::to_string(TextureByteCount(view)), palettes.Find(b),
+                      std::to_string(b.Bpp), std::string(LayoutWord(view.Layout())),
+                      std::to_string(TextureByteCount(view)), palettes.Find(b),
                       PlaceWord(WhereTextureLies(view, archive.Size())), PrintableName(b.Name)});
       progress.Count(i + 1, list.size());
     }

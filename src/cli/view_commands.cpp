@@ -61,6 +61,13 @@ int RunDecode(const ParsedArgs& args, const Output& output) {
   const std::int32_t offset = SignedNumber("--offset", Required(args, "offset", "--offset"));
   const Size size = ParseSize("--size", Required(args, "size", "--size"));
   const std::int32_t bpp = ParseDepth("--bpp", Required(args, "bpp", "--bpp"));
+  TextureLayout layout = TextureLayout::kSwizzled;
+  if (const std::string* word = args.Value("layout")) {
+    const std::optional<TextureLayout> named = LayoutOfWord(*word);
+    if (!named) throw UsageError("--layout " + *word + ": give swizzled, linear, linear-high or native4");
+    if (!LayoutFits(*named, bpp)) throw UsageError("--layout " + *word + " is for 4-bit textures");
+    layout = *named;
+  }
   const std::string& outPath = Required(args, "output", "-o FILE");
   const std::optional<ExportFormat> format = ExportFormatNamed(std::filesystem::path(outPath).extension().string());
   if (!format) throw UsageError("-o FILE must end in .png, .bmp or .tm2");
@@ -69,6 +76,7 @@ int RunDecode(const ParsedArgs& args, const Output& output) {
   const TextureBuffer archive = ReadArchive(archivePath);
   TBookmarkNode place("", offset, size.width, size.height, bpp);
   place.Palette = ChosenPalette(args, archive, bpp);
+  place.Layout = layout;
   if (const std::optional<std::string> problem = BookmarkPlaceProblem(place, archive.Size()))
     throw InputError(archivePath, *problem);
   try {
@@ -129,6 +137,11 @@ constexpr KnownOption kDecodeOptions[] = {
     {.name = "offset", .value = "N", .help = "where the texture starts, in bytes", .required = true},
     {.name = "size", .value = "WxH", .help = "its width and height in pixels, as 128x64", .required = true},
     {.name = "bpp", .value = "4|8", .help = "its depth in bits per pixel", .required = true},
+    {.name = "layout",
+     .value = "L",
+     .help = "how its pixels lie in the bytes: swizzled (the default),\n"
+             "linear (rows in plain order), and at 4 bits also linear-high\n"
+             "(the earlier pixel in the high nibble) or native4"},
     {.name = "palette-at",
      .value = "N",
      .help = "the palette stored in the archive at N, as Get palette\n"

@@ -156,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "at least 1"},
         UsageCase{"depth", {"decode", "$D/demo.txd", "--offset=0", "--size=16x4", "--bpp=16", "-o", "x.png"},
                   "--bpp takes 4 or 8, not '16'"},
+        UsageCase{"layout_word", Decode({"--offset", "h9000", "--layout", "rows", "-o", "$D/x.png"}),
+                  "--layout rows: give swizzled, linear, linear-high or native4"},
+        UsageCase{"layout_of_another_depth", Decode({"--offset", "h9000", "--layout", "native4", "-o", "$D/x.png"}),
+                  "--layout native4 is for 4-bit textures"},
         UsageCase{"picture_kind", Decode({"--offset", "h9000", "-o", "$D/x.gif"}), "must end in .png, .bmp or .tm2"},
         UsageCase{"two_palettes", Decode({"--offset", "h9000", "--act", "$D/demo.act", "--palette-at", "0", "-o", "$D/x.png"}),
                   "cannot be given together"},
@@ -213,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\n  --nearest         every pixel of a BMP or PNG picture becomes the palette\n"
                  "                    entry nearest to its colour, whatever its index\n"},
         HelpCase{"decode",
-                 "Usage: rastik-cli decode ARCHIVE --offset N --size WxH --bpp 4|8 "
+                 "Usage: rastik-cli decode ARCHIVE --offset N --size WxH --bpp 4|8 [--layout L] "
                  "[--palette-at N | --act FILE] -o FILE",
                  "\n  --palette-at N     the palette stored in the archive at N, as Get palette\n"
                  "                     reads it\n"},
@@ -250,12 +254,13 @@ TEST(Info, OfTheDemoFilesIsTheReadmesTable) {
 
     ASSERT_TRUE(std::getline(lines, line)) << "no line for " << cells[0];
     std::istringstream words(line);
-    std::string offset, shape, depth, bytes, palette, inside, name;
-    words >> offset >> shape >> depth >> bytes >> palette >> inside;
+    std::string offset, shape, depth, layout, bytes, palette, inside, name;
+    words >> offset >> shape >> depth >> layout >> bytes >> palette >> inside;
     std::getline(words >> std::ws, name);
     EXPECT_EQ(offset, cells[1]) << line;
     EXPECT_EQ(shape, size) << line;
     EXPECT_EQ(depth + " bpp", cells[3]) << line;
+    EXPECT_EQ(layout, "swizzled") << line;
     EXPECT_EQ(palette, cells[4]) << line;
     EXPECT_EQ(inside, "yes") << line;
     EXPECT_TRUE(name.starts_with(cells[0] + " ")) << line;
@@ -270,6 +275,8 @@ TEST(Info, BookmarksOutsideTheArchiveAndControlCharactersInNames) {
   std::vector<TBookmarkNode> list = {TBookmarkNode("a\x1b[31mred", 262144 - 8, 16, 4, 8),
                                      TBookmarkNode("far", 1 << 30, 16, 4, 4), TBookmarkNode("none", 0, 0, 4, 8)};
   for (TBookmarkNode& bookmark : list) bookmark.Palette.fill(0xA5);  // stored nowhere
+  list[1].Layout = TextureLayout::kNative4;
+  list[2].Layout = TextureLayout::kLinear;
   WriteBookmarkFile(d.File("odd.bml"), list);
   const Result run = d.Cli({"info", "$D/demo.txd", "$D/odd.bml"});
   EXPECT_EQ(run.status, cli::kExitDone);
@@ -277,9 +284,9 @@ TEST(Info, BookmarksOutsideTheArchiveAndControlCharactersInNames) {
   std::vector<std::vector<std::string>> rows;
   for (std::string line; std::getline(lines, line);) rows.push_back(Words(line));
   ASSERT_EQ(rows.size(), 6u) << run.out;
-  EXPECT_EQ(rows[3], (std::vector<std::string>{"h3FFF8", "16x4", "8", "64", "-", "partly", "a?[31mred"}));
-  EXPECT_EQ(rows[4], (std::vector<std::string>{"h40000000", "16x4", "4", "32", "-", "no", "far"}));
-  EXPECT_EQ(rows[5], (std::vector<std::string>{"h0", "0x4", "8", "0", "-", "empty", "none"}));
+  EXPECT_EQ(rows[3], (std::vector<std::string>{"h3FFF8", "16x4", "8", "swizzled", "64", "-", "partly", "a?[31mred"}));
+  EXPECT_EQ(rows[4], (std::vector<std::string>{"h40000000", "16x4", "4", "native4", "64", "-", "no", "far"}));
+  EXPECT_EQ(rows[5], (std::vector<std::string>{"h0", "0x4", "8", "linear", "0", "-", "empty", "none"}));
 }
 
 // Numbers as the Go to dialog reads them, options on either side of the
@@ -309,6 +316,18 @@ TEST(Decode, NumbersAndOptionsInAnyOrder) {
     const std::string file = "$D/night" + std::string(ExportExtension(format));
     EXPECT_EQ(d.Cli(Decode({"--offset", "h9000", "--act", "$D/demo.act", "-o", file})).status, cli::kExitDone);
     EXPECT_EQ(ReadBytes(d.Expand(file)), BookmarkPictureBytes(d.Archive(), night, format));
+  }
+
+  // In each layout, the picture the window shows of a bookmark in it.
+  for (const char* layout : {"swizzled", "linear", "linear-high", "native4"}) {
+    TBookmarkNode place("", 0x6000, 256, 64, 4);
+    place.Palette = GreyRamp();  // with no palette given
+    place.Layout = *LayoutOfWord(layout);
+    const std::string file = "$D/" + std::string(layout) + ".png";
+    const Result run = d.Cli({"decode", "$D/demo.txd", "--offset", "h6000", "--size", "256x64", "--bpp", "4",
+                              "--layout", layout, "-o", file});
+    EXPECT_EQ(run.status, cli::kExitDone) << run.err;
+    EXPECT_EQ(ReadBytes(d.Expand(file)), BookmarkPictureBytes(d.Archive(), place, ExportFormat::kPng)) << layout;
   }
 }
 
