@@ -215,5 +215,39 @@ void BM_EncodeView(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeView)->Args({512, 512, 8})->Args({512, 512, 4})->Unit(benchmark::kMicrosecond);
 
+// The layouts beside the block arrangement: args width, height, depth and
+// the layout's code.
+ViewState LayoutView(const benchmark::State& state) {
+  ViewState view = View(state);
+  view.layout = static_cast<TextureLayout>(state.range(3));
+  return view;
+}
+
+void BM_DecodeLayout(benchmark::State& state) {
+  const ViewState view = LayoutView(state);
+  const TextureBuffer archive = RandomArchive(static_cast<std::size_t>(TextureByteCount(view)));
+  TDIB surface = ViewSurface(view.width, view.height);
+  for (auto _ : state) {
+    DecodeView(archive, view, surface);
+    benchmark::DoNotOptimize(surface.Bits());
+  }
+  state.SetBytesProcessed(state.iterations() * TextureByteCount(view));
+}
+BENCHMARK(BM_DecodeLayout)->Args({512, 512, 8, 1})->Args({512, 512, 4, 1})->Args({512, 512, 4, 3})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_EncodeLayout(benchmark::State& state) {
+  const ViewState view = LayoutView(state);
+  const TDIB picture = RandomPicture(view.width, view.height);
+  std::vector<std::uint8_t> texture(static_cast<std::size_t>(TextureByteCount(view)));
+  for (auto _ : state) {
+    EncodeViewInto(picture, view, texture);
+    benchmark::DoNotOptimize(texture.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * TextureByteCount(view));
+}
+BENCHMARK(BM_EncodeLayout)->Args({512, 512, 8, 1})->Args({512, 512, 4, 3})->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace rastik
