@@ -1,8 +1,11 @@
 #include "texture/layout_codec.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cstring>
 
+#include "texture/native4_blocks.h"
 #include "texture/native4_map.h"
 #include "texture/texture_codec.h"
 
@@ -23,6 +26,40 @@ std::uint8_t PixelOf(const TDIB& picture, std::int32_t x, std::int32_t y) {
   return static_cast<std::uint8_t>(picture.ReadPixel(x, y) & 0xFF);
 }
 
+// Row y of the picture from its top; TDIB rows run bottom-up.
+template <typename Picture>
+auto TopAndStride(Picture& picture) {
+  return std::pair{picture.Scanline(0), -std::ptrdiff_t{picture.RowStride()}};
+}
+
+// The padding of each row past the picture's width holds 0, as after FillPixels.
+void ClearPadding(TDIB& surface, std::int32_t w) {
+  if (const std::int32_t pad = surface.RowStride() - w; pad > 0)
+    for (std::int32_t y = 0; y < surface.Height(); ++y) std::fill_n(surface.Scanline(y) + w, pad, 0);
+}
+
+// Each byte as the two pixels it holds, in the order they come.
+struct NibblePairs {
+  std::array<std::array<std::uint8_t, 2>, 256> pixels;
+  explicit constexpr NibblePairs(bool highFirst) : pixels() {
+    for (int b = 0; b < 256; ++b) {
+      const auto low = static_cast<std::uint8_t>(b & 0x0F), high = static_cast<std::uint8_t>(b >> 4);
+      pixels[static_cast<std::size_t>(b)] = highFirst ? std::array{high, low} : std::array{low, high};
+    }
+  }
+};
+constexpr NibblePairs kLowFirst(false), kHighFirst(true);
+
+// Entries first to first + n of 4-bit rows in plain order into `row`.
+void ExpandNibbles(const std::uint8_t* bytes, std::int64_t first, std::int32_t n, const NibblePairs& order,
+                   std::uint8_t* row) {
+  std::int32_t x = 0;
+  if (n > 0 && (first & 1)) row[x++] = order.pixels[bytes[first >> 1]][1];
+  const std::uint8_t* from = bytes + ((first + x) >> 1);
+  for (; x + 1 < n; x += 2) std::memcpy(row + x, order.pixels[*from++].data(), 2);
+  if (x < n) row[x] = order.pixels[*from][0];
+}
+
 // Rows in plain order: entry y * w + x is pixel (x, y); at 4 bits entry
 // 2k and 2k + 1 share byte k, the earlier one in the low nibble unless
 // `highFirst`. Entries run on across row ends, as nibble packing has them.
@@ -30,93 +67,141 @@ void DecodeRows(std::span<const std::uint8_t> bytes, const ViewState& view, TDIB
   const std::int32_t w = surface.Width(), h = surface.Height();
   const std::int64_t stride = view.width;
   const bool fourBit = view.bpp == 4;
-  const int firstShift = view.layout == TextureLayout::kLinearHighFirst ? 4 : 0;
+  const NibblePairs& order = view.layout == TextureLayout::kLinearHighFirst ? kHighFirst : kLowFirst;
+  const std::int64_t entries = (fourBit ? 2 : 1) * static_cast<std::int64_t>(bytes.size());
   for (std::int32_t y = 0; y < h; ++y) {
     std::uint8_t* row = surface.Scanline(y);
-    std::fill_n(row, surface.RowStride(), 0);
     const std::int64_t first = std::int64_t{y} * stride;
-    if (!fourBit) {
-      const std::int64_t n = std::clamp<std::int64_t>(static_cast<std::int64_t>(bytes.size()) - first, 0, w);
-      if (n > 0) std::memcpy(row, bytes.data() + first, static_cast<std::size_t>(n));
-      continue;
-    }
-    const std::int64_t available = 2 * static_cast<std::int64_t>(bytes.size());  // entries with a nibble
-    const std::int32_t n = static_cast<std::int32_t>(std::clamp<std::int64_t>(available - first, 0, w));
-    for (std::int32_t x = 0; x < n; ++x) {
-      const std::int64_t entry = first + x;
-      const int shift = (entry & 1) ? 4 - firstShift : firstShift;
-      row[x] = static_cast<std::uint8_t>((bytes[static_cast<std::size_t>(entry >> 1)] >> shift) & 0x0F);
-    }
+    const auto n = static_cast<std::int32_t>(std::clamp<std::int64_t>(entries - first, 0, w));
+    if (fourBit)
+      ExpandNibbles(bytes.data(), first, n, order, row);
+    else if (n > 0)
+      std::memcpy(row, bytes.data() + first, static_cast<std::size_t>(n));
+    std::fill(row + n, row + surface.RowStride(), 0);
   }
 }
 
 void EncodeRows(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes) {
-  std::fill(bytes.begin(), bytes.end(), 0);
   const std::int32_t w = std::min(picture.Width(), view.width), h = std::min(picture.Height(), view.height);
   const std::int64_t stride = view.width;
   const bool fourBit = view.bpp == 4;
   const int firstShift = view.layout == TextureLayout::kLinearHighFirst ? 4 : 0;
-  const std::int64_t entries = fourBit ? 2 * static_cast<std::int64_t>(bytes.size())
-                                       : static_cast<std::int64_t>(bytes.size());
+  const std::int64_t entries = (fourBit ? 2 : 1) * static_cast<std::int64_t>(bytes.size());
+  // Entries of no pixel (a picture smaller than the view) are 0.
+  if (w < view.width || h < view.height) std::fill(bytes.begin(), bytes.end(), 0);
+  const bool wide = picture.BitCount() == 8;
   for (std::int32_t y = 0; y < h; ++y) {
     const std::int64_t first = std::int64_t{y} * stride;
-    const std::int32_t n = static_cast<std::int32_t>(std::clamp<std::int64_t>(entries - first, 0, w));
+    const auto n = static_cast<std::int32_t>(std::clamp<std::int64_t>(entries - first, 0, w));
+    const std::uint8_t* row = picture.Scanline(y);
+    if (!fourBit && wide) {
+      if (n > 0) std::memcpy(bytes.data() + first, row, static_cast<std::size_t>(n));
+      continue;
+    }
     for (std::int32_t x = 0; x < n; ++x) {
       const std::int64_t entry = first + x;
-      const std::uint8_t index = PixelOf(picture, x, y);
+      const std::uint8_t index = wide ? row[x] : PixelOf(picture, x, y);
       if (!fourBit) {
         bytes[static_cast<std::size_t>(entry)] = index;
         continue;
       }
+      // The entry's byte gets its first nibble before its second, so the
+      // first one sets the byte whole.
+      std::uint8_t& b = bytes[static_cast<std::size_t>(entry >> 1)];
       const int shift = (entry & 1) ? 4 - firstShift : firstShift;
-      bytes[static_cast<std::size_t>(entry >> 1)] |= static_cast<std::uint8_t>((index & 0x0F) << shift);
+      const auto nibble = static_cast<std::uint8_t>((index & 0x0F) << shift);
+      b = (entry & 1) ? static_cast<std::uint8_t>(b | nibble) : nibble;
     }
   }
 }
 
-void DecodeNative4(std::span<const std::uint8_t> bytes, const ViewState& view, TDIB& surface) {
+// Whole blocks of the console's 4-bit arrangement through the kernels, a
+// page at a time where the archive holds all of it and a block at a time
+// where it holds only some; the pixels of partial blocks (at the picture's
+// edges, or past the bytes the archive holds) through the map.
+// whole(byte offset, x, y, across, down) takes blocks, single(place, x, y) a pixel.
+template <typename Whole, typename Single>
+void ForEachNative4Part(std::int32_t w, std::int32_t h, std::int32_t pagesAcross, std::int64_t available,
+                        bool kernels, Whole whole, Single single) {
+  constexpr std::int32_t side = kNative4PageSide;
+  for (std::int32_t y0 = 0; y0 < h; y0 += side)
+    for (std::int32_t x0 = 0; x0 < w; x0 += side) {
+      const std::int64_t page = Native4Map(pagesAcross, x0, y0).byte;
+      const std::int32_t pageW = std::min(side, w - x0), pageH = std::min(side, h - y0);
+      const std::int32_t across = pageW / kNative4BlockWidth, down = pageH / kNative4BlockHeight;
+      std::uint32_t done = 0;  // bit 4 * by + bx: block (bx, by) is decoded
+      if (kernels && page + kNative4PageBytes <= available) {
+        whole(page, x0, y0, across, down);
+        if (across * kNative4BlockWidth == pageW && down * kNative4BlockHeight == pageH) continue;
+        for (std::int32_t by = 0; by < down; ++by) done |= ((1u << across) - 1) << (4 * by);
+      } else if (kernels) {
+        for (std::int32_t by = 0; by < down; ++by)
+          for (std::int32_t bx = 0; bx < across; ++bx) {
+            const std::int64_t block = page + Native4Block(bx, by) * kNative4BlockBytes;
+            if (block + kNative4BlockBytes > available) continue;
+            whole(block, x0 + bx * kNative4BlockWidth, y0 + by * kNative4BlockHeight, 1, 1);
+            done |= 1u << (4 * by + bx);
+          }
+      }
+      for (std::int32_t y = 0; y < pageH; ++y)
+        for (std::int32_t x = 0; x < pageW; ++x)
+          if (!(done >> (4 * (y / kNative4BlockHeight) + x / kNative4BlockWidth) & 1))
+            single(Native4Map(pagesAcross, x0 + x, y0 + y), x0 + x, y0 + y);
+    }
+}
+
+void DecodeNative4(std::span<const std::uint8_t> bytes, const ViewState& view, TDIB& surface, CodecPath path) {
   const std::int32_t w = surface.Width(), h = surface.Height();
-  const std::int32_t across = Native4PagesAcross(view.width);
   const auto available = static_cast<std::int64_t>(bytes.size());
-  for (std::int32_t y = 0; y < h; ++y) {
-    std::uint8_t* row = surface.Scanline(y);
-    std::fill_n(row, surface.RowStride(), 0);
-    for (std::int32_t x = 0; x < w; ++x) {
-      const Native4Place at = Native4Map(across, x, y);
-      if (at.byte < available)
-        row[x] = static_cast<std::uint8_t>((bytes[static_cast<std::size_t>(at.byte)] >> (at.high ? 4 : 0)) & 0x0F);
-    }
-  }
+  const Native4BlockKernels* kernels = Native4KernelsFor(path);
+  const auto [top, stride] = TopAndStride(surface);
+  ForEachNative4Part(
+      w, h, Native4PagesAcross(view.width), available, kernels != nullptr,
+      [&](std::int64_t start, std::int32_t x, std::int32_t y, std::int32_t across, std::int32_t down) {
+        kernels->decode(bytes.data() + start, top + y * stride + x, stride, across, down);
+      },
+      [&](const Native4Place& at, std::int32_t x, std::int32_t y) {
+        top[y * stride + x] = at.byte < available ? static_cast<std::uint8_t>(
+                                                        (bytes[static_cast<std::size_t>(at.byte)] >> (at.high ? 4 : 0)) & 0x0F)
+                                                  : 0;
+      });
+  ClearPadding(surface, w);
 }
 
-void EncodeNative4(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes) {
+void EncodeNative4(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes, CodecPath path) {
   const std::int32_t w = std::min(picture.Width(), view.width), h = std::min(picture.Height(), view.height);
-  const std::int32_t across = Native4PagesAcross(view.width);
   const auto available = static_cast<std::int64_t>(bytes.size());
-  for (std::int32_t y = 0; y < h; ++y)
-    for (std::int32_t x = 0; x < w; ++x) {
-      const Native4Place at = Native4Map(across, x, y);
-      if (at.byte >= available) continue;
-      std::uint8_t& b = bytes[static_cast<std::size_t>(at.byte)];
-      const std::uint8_t index = PixelOf(picture, x, y) & 0x0F;
-      b = at.high ? static_cast<std::uint8_t>((b & 0x0F) | index << 4) : static_cast<std::uint8_t>((b & 0xF0) | index);
-    }
+  // The kernels read a byte a pixel; a 4-bit picture goes through the map.
+  const Native4BlockKernels* kernels = picture.BitCount() == 8 ? Native4KernelsFor(path) : nullptr;
+  const auto [top, stride] = TopAndStride(picture);
+  ForEachNative4Part(
+      w, h, Native4PagesAcross(view.width), available, kernels != nullptr,
+      [&](std::int64_t start, std::int32_t x, std::int32_t y, std::int32_t across, std::int32_t down) {
+        kernels->encode(top + y * stride + x, stride, across, down, bytes.data() + start);
+      },
+      [&](const Native4Place& at, std::int32_t x, std::int32_t y) {
+        if (at.byte >= available) return;
+        std::uint8_t& b = bytes[static_cast<std::size_t>(at.byte)];
+        const std::uint8_t index = PixelOf(picture, x, y) & 0x0F;
+        b = at.high ? static_cast<std::uint8_t>((b & 0x0F) | index << 4)
+                    : static_cast<std::uint8_t>((b & 0xF0) | index);
+      });
 }
 
 }  // namespace
 
-void DecodeLayout(const TextureBuffer& buffer, const ViewState& view, TDIB& surface) {
+void DecodeLayout(const TextureBuffer& buffer, const ViewState& view, TDIB& surface, CodecPath path) {
   if (surface.IsEmpty()) return;
   const std::span<const std::uint8_t> bytes = PresentBytes(buffer, view);
   if (view.Layout() == TextureLayout::kNative4)
-    DecodeNative4(bytes, view, surface);
+    DecodeNative4(bytes, view, surface, path);
   else
     DecodeRows(bytes, view, surface);
 }
 
-void EncodeLayout(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes) {
+void EncodeLayout(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes, CodecPath path) {
   if (view.Layout() == TextureLayout::kNative4)
-    EncodeNative4(picture, view, bytes);
+    EncodeNative4(picture, view, bytes, path);
   else
     EncodeRows(picture, view, bytes);
 }

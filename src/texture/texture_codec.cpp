@@ -113,7 +113,7 @@ void WalkIntoEntries(const TDIB& picture, std::span<std::uint8_t> entries) {
 }  // namespace
 
 void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface, CodecPath path) {
-  if (view.Layout() != TextureLayout::kSwizzled) return DecodeLayout(buffer, view, surface);
+  if (view.Layout() != TextureLayout::kSwizzled) return DecodeLayout(buffer, view, surface, path);
   const std::int32_t w = surface.Width();
   const std::int32_t h = surface.Height();
   if (surface.BitCount() == 8 && w == view.width && h == view.height && TilesServe(w, h, path)) {
@@ -149,7 +149,7 @@ void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::u
   if (view.width <= 0 || view.height <= 0) return;
   const std::int64_t count = static_cast<std::int64_t>(view.width) * view.height;
   if (count > INT32_MAX) throw Error(kOutOfMemory);
-  if (view.Layout() != TextureLayout::kSwizzled) return EncodeLayout(picture, view, bytes);
+  if (view.Layout() != TextureLayout::kSwizzled) return EncodeLayout(picture, view, bytes, path);
   const bool fourBit = view.bpp == 4;
   const std::int32_t w = picture.Width();
   const std::int32_t h = picture.Height();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "texture/native4_map.h"
@@ -144,6 +145,38 @@ TEST(LayoutCodec, EachPixelsByteIsTheOneDecodingReads) {
         ASSERT_EQ(Pixels(Decoded(buffer, view)), expected) << LayoutWord(view.layout) << " " << x << ", " << y;
         buffer.Overwrite(static_cast<std::int32_t>(at->offset), 1)[0] ^= flip;
       }
+  }
+}
+
+// The block kernels of the console's 4-bit arrangement give what the map
+// gives, pixel for pixel and byte for byte: whole blocks, blocks cut by the
+// picture's edges, and blocks past the bytes the archive holds.
+TEST(LayoutCodec, Native4KernelsAgreeWithTheMap) {
+  for (const CodecPath path : {CodecPath::kBest, CodecPath::kScalarTiles, CodecPath::kSsse3Tiles,
+                               CodecPath::kAvx2Tiles, CodecPath::kAvx512Tiles}) {
+    if (!CodecPathRuns(path)) continue;
+    for (const auto& [w, h] : {std::pair{32, 16}, std::pair{256, 128}, std::pair{160, 48}, std::pair{100, 37},
+                              std::pair{640, 20}}) {
+      const ViewState view{3, w, h, 4, TextureLayout::kNative4};
+      const std::int64_t size = TextureByteCount(view);
+      std::mt19937 rng(static_cast<unsigned>(w * h));
+      Bytes archive(static_cast<std::size_t>(3 + size));
+      for (auto& b : archive) b = static_cast<std::uint8_t>(rng());
+      for (const std::int64_t held : {3 + size, 3 + size / 2 + 5}) {
+        TextureBuffer buffer;
+        buffer.Assign(Bytes(archive.begin(), archive.begin() + held));
+        TDIB byPixel = Decoded(buffer, view), byBlock = Decoded(buffer, view);
+        DecodeView(buffer, view, byPixel, CodecPath::kPerPixel);
+        DecodeView(buffer, view, byBlock, path);
+        ASSERT_EQ(Pixels(byBlock), Pixels(byPixel)) << static_cast<int>(path) << " " << w << "x" << h << " " << held;
+      }
+      // Pixels above 15 keep their low nibble alone.
+      TDIB picture = Picture(w, h, 8, 5);
+      Bytes byPixel(archive.begin() + 3, archive.end()), byBlock = byPixel;
+      EncodeViewInto(picture, view, byPixel, CodecPath::kPerPixel);
+      EncodeViewInto(picture, view, byBlock, path);
+      ASSERT_EQ(byBlock, byPixel) << static_cast<int>(path) << " " << w << "x" << h;
+    }
   }
 }
 

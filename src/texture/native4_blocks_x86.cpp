@@ -1,0 +1,338 @@
+// The x86 block kernels of the console's 4-bit arrangement. A column's 64
+// bytes are four 16-byte chunks; pixel pair k of every group of eight (x / 2
+// % 4) of a row comes from chunk k, or from chunk k ^ 2 where the column
+// swaps its halves (rows 2 and 3 of an even column, rows 0 and 1 of an odd
+// one). Within a chunk, rows 0 and 1 of the pair are bytes 8 * row + group
+// (the even pixel) and 8 * row + 4 + group (the odd one), the low nibbles,
+// and rows 2 and 3 the high nibbles of the same bytes. So one shuffle puts a
+// chunk's pairs in row and group order, and two rounds of interleaving, of
+// pairs and then of pairs of pairs, give the rows.
+#include "common/x86_intrinsics.h"
+#include "texture/native4_blocks.h"
+
+#include <array>
+
+#include "texture/native4_map.h"
+
+namespace rastik::native4 {
+namespace {
+
+#define RASTIK_SSSE3 __attribute__((target("ssse3")))
+#define RASTIK_AVX2 __attribute__((target("avx2")))
+// A kernel: its steps are compiled into it, so that its vectors stay in registers.
+#define RASTIK_SSSE3_KERNEL __attribute__((target("ssse3"), flatten))
+#define RASTIK_AVX2_KERNEL __attribute__((target("avx2"), flatten))
+
+// ---- SSSE3: one column at a time ----
+
+// A chunk's pairs in row and group order: pair j (row j / 4, group j % 4).
+RASTIK_SSSE3 inline __m128i PairsOfChunk() { return _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15); }
+// Its inverse: chunk byte b from pair (b / 8) * 4 + b % 4, its odd pixel when b & 4.
+RASTIK_SSSE3 inline __m128i ChunkOfPairs() { return _mm_setr_epi8(0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15); }
+// A row's 16 pixels (groups g, g + 1) with their pairs by slot k: pairs
+// (k, g) and (k, g + 1) side by side.
+RASTIK_SSSE3 inline __m128i SlotsOfRowOrder() { return _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15); }
+
+RASTIK_SSSE3 inline __m128i Load16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+RASTIK_SSSE3 inline void Store16(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Two rows of 32 pixels from the four slots' pairs in row and group order.
+RASTIK_SSSE3 inline void StoreRows(const __m128i (&t)[4], std::uint8_t* first, std::uint8_t* second) {
+  const __m128i u01 = _mm_unpacklo_epi16(t[0], t[1]), u23 = _mm_unpacklo_epi16(t[2], t[3]);
+  Store16(first, _mm_unpacklo_epi32(u01, u23));
+  Store16(first + 16, _mm_unpackhi_epi32(u01, u23));
+  const __m128i v01 = _mm_unpackhi_epi16(t[0], t[1]), v23 = _mm_unpackhi_epi16(t[2], t[3]);
+  Store16(second, _mm_unpacklo_epi32(v01, v23));
+  Store16(second + 16, _mm_unpackhi_epi32(v01, v23));
+}
+
+RASTIK_SSSE3 inline void DecodeColumn(const std::uint8_t* column, bool odd, std::uint8_t* top, std::ptrdiff_t stride) {
+  const __m128i nibble = _mm_set1_epi8(0x0F), pairs = PairsOfChunk();
+  const __m128i chunk[4] = {Load16(column), Load16(column + 16), Load16(column + 32), Load16(column + 48)};
+  const int lowSwap = odd ? 2 : 0, highSwap = odd ? 0 : 2;
+  __m128i low[4], high[4];
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    low[k] = _mm_shuffle_epi8(_mm_and_si128(chunk[k ^ lowSwap], nibble), pairs);
+    high[k] = _mm_shuffle_epi8(_mm_and_si128(_mm_srli_epi16(chunk[k ^ highSwap], 4), nibble), pairs);
+  }
+  StoreRows(low, top, top + stride);
+  StoreRows(high, top + 2 * stride, top + 3 * stride);
+}
+
+// A row's pairs by slot: slots 0 and 1 in `slots01`, 2 and 3 in `slots23`,
+// each as its groups 0 to 3.
+RASTIK_SSSE3 inline void SlotsOfRow(const std::uint8_t* row, __m128i& slots01, __m128i& slots23) {
+  const __m128i nibble = _mm_set1_epi8(0x0F), slots = SlotsOfRowOrder();
+  const __m128i a = _mm_shuffle_epi8(_mm_and_si128(Load16(row), nibble), slots);
+  const __m128i b = _mm_shuffle_epi8(_mm_and_si128(Load16(row + 16), nibble), slots);
+  slots01 = _mm_unpacklo_epi32(a, b);
+  slots23 = _mm_unpackhi_epi32(a, b);
+}
+
+// The four slots' pairs, in row and group order, of two rows.
+RASTIK_SSSE3 inline void SlotsOfRows(const std::uint8_t* first, const std::uint8_t* second, __m128i (&t)[4]) {
+  const __m128i chunk = ChunkOfPairs();
+  __m128i p0, q0, p1, q1;
+  SlotsOfRow(first, p0, q0);
+  SlotsOfRow(second, p1, q1);
+  t[0] = _mm_shuffle_epi8(_mm_unpacklo_epi64(p0, p1), chunk);
+  t[1] = _mm_shuffle_epi8(_mm_unpackhi_epi64(p0, p1), chunk);
+  t[2] = _mm_shuffle_epi8(_mm_unpacklo_epi64(q0, q1), chunk);
+  t[3] = _mm_shuffle_epi8(_mm_unpackhi_epi64(q0, q1), chunk);
+}
+
+RASTIK_SSSE3 inline void EncodeColumn(const std::uint8_t* top, std::ptrdiff_t stride, bool odd, std::uint8_t* column) {
+  __m128i low[4], high[4];
+  SlotsOfRows(top, top + stride, low);
+  SlotsOfRows(top + 2 * stride, top + 3 * stride, high);
+  const int lowSwap = odd ? 2 : 0, highSwap = odd ? 0 : 2;
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q)
+    Store16(column + 16 * q, _mm_or_si128(low[q ^ lowSwap], _mm_slli_epi16(high[q ^ highSwap], 4)));
+}
+
+RASTIK_SSSE3_KERNEL void DecodeSsse3(const std::uint8_t* page, std::uint8_t* top, std::ptrdiff_t stride,
+                                     std::int32_t across, std::int32_t down) {
+  ForEachNative4BlockOfPage(across, down, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_SSSE3 {
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c)
+      DecodeColumn(page + bytes + 64 * c, c & 1, top + pixels + 4 * c * stride, stride);
+  });
+}
+
+RASTIK_SSSE3_KERNEL void EncodeSsse3(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
+                                     std::int32_t down, std::uint8_t* page) {
+  ForEachNative4BlockOfPage(across, down, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_SSSE3 {
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c)
+      EncodeColumn(top + pixels + 4 * c * stride, stride, c & 1, page + bytes + 64 * c);
+  });
+}
+
+// ---- AVX2: a column at a time, chunks 0 and 2 in one register and 1 and 3
+// in the other. A transpose of each chunk's 4 x 4 bytes makes its dword g
+// hold group g of its pairs, row 0's pair in the low word and row 1's in the
+// high one; words of the two registers then make each row's dwords, which
+// hold the pixels of one group and one half of the row (slots 0 and 1, or 2
+// and 3), and a dword permutation puts them in the row's order.
+
+RASTIK_AVX2 inline __m256i Load32(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+RASTIK_AVX2 inline void Store32(std::uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+RASTIK_AVX2 inline __m256i Transpose4x4() {
+  return _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+}
+// Row dwords from (group, half) dwords, where the first lane holds slots 0
+// and 1, or (crossed) slots 2 and 3; and back.
+RASTIK_AVX2 inline __m256i RowOrder(bool crossed) {
+  return crossed ? _mm256_setr_epi32(4, 0, 5, 1, 6, 2, 7, 3) : _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+}
+RASTIK_AVX2 inline __m256i GroupOrder(bool crossed) {
+  return crossed ? _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6) : _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+}
+
+// Two rows from the nibbles of chunks 0 and 2 (`a`) and 1 and 3 (`b`).
+RASTIK_AVX2 inline void StoreRows(__m256i a, __m256i b, bool crossed, std::uint8_t* first, std::uint8_t* second) {
+  const __m256i lowWords = _mm256_set1_epi32(0xFFFF), order = RowOrder(crossed);
+  Store32(first, _mm256_permutevar8x32_epi32(_mm256_or_si256(_mm256_and_si256(a, lowWords), _mm256_slli_epi32(b, 16)), order));
+  Store32(second, _mm256_permutevar8x32_epi32(_mm256_or_si256(_mm256_srli_epi32(a, 16), _mm256_andnot_si256(lowWords, b)), order));
+}
+
+RASTIK_AVX2 inline void DecodeColumnAvx2(const std::uint8_t* column, bool odd, std::uint8_t* top, std::ptrdiff_t stride) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F), transpose = Transpose4x4();
+  const __m256i even = _mm256_shuffle_epi8(
+      _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(column)), Load16(column + 32), 1), transpose);
+  const __m256i next = _mm256_shuffle_epi8(
+      _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(column + 16)), Load16(column + 48), 1), transpose);
+  StoreRows(_mm256_and_si256(even, nibble), _mm256_and_si256(next, nibble), odd, top, top + stride);
+  StoreRows(_mm256_and_si256(_mm256_srli_epi16(even, 4), nibble), _mm256_and_si256(_mm256_srli_epi16(next, 4), nibble),
+            !odd, top + 2 * stride, top + 3 * stride);
+}
+
+// Chunks 0 and 2 (`a`) and 1 and 3 (`b`), before the transpose, from two rows.
+RASTIK_AVX2 inline void ChunksOfRows(const std::uint8_t* first, const std::uint8_t* second, bool crossed, __m256i& a,
+                                     __m256i& b) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F), lowWords = _mm256_set1_epi32(0xFFFF), order = GroupOrder(crossed);
+  const __m256i p0 = _mm256_permutevar8x32_epi32(_mm256_and_si256(Load32(first), nibble), order);
+  const __m256i p1 = _mm256_permutevar8x32_epi32(_mm256_and_si256(Load32(second), nibble), order);
+  a = _mm256_or_si256(_mm256_and_si256(p0, lowWords), _mm256_slli_epi32(p1, 16));
+  b = _mm256_or_si256(_mm256_srli_epi32(p0, 16), _mm256_andnot_si256(lowWords, p1));
+}
+
+RASTIK_AVX2 inline void EncodeColumnAvx2(const std::uint8_t* top, std::ptrdiff_t stride, bool odd, std::uint8_t* column) {
+  const __m256i transpose = Transpose4x4();
+  __m256i lowA, lowB, highA, highB;
+  ChunksOfRows(top, top + stride, odd, lowA, lowB);
+  ChunksOfRows(top + 2 * stride, top + 3 * stride, !odd, highA, highB);
+  const __m256i even = _mm256_shuffle_epi8(_mm256_or_si256(lowA, _mm256_slli_epi16(highA, 4)), transpose);
+  const __m256i next = _mm256_shuffle_epi8(_mm256_or_si256(lowB, _mm256_slli_epi16(highB, 4)), transpose);
+  Store32(column, _mm256_permute2x128_si256(even, next, 0x20));
+  Store32(column + 32, _mm256_permute2x128_si256(even, next, 0x31));
+}
+
+RASTIK_AVX2_KERNEL void DecodeAvx2(const std::uint8_t* page, std::uint8_t* top, std::ptrdiff_t stride,
+                                   std::int32_t across, std::int32_t down) {
+  ForEachNative4BlockOfPage(across, down, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_AVX2 {
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c)
+      DecodeColumnAvx2(page + bytes + 64 * c, c & 1, top + pixels + 4 * c * stride, stride);
+  });
+}
+
+RASTIK_AVX2_KERNEL void EncodeAvx2(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
+                                   std::int32_t down, std::uint8_t* page) {
+  ForEachNative4BlockOfPage(across, down, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_AVX2 {
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c)
+      EncodeColumnAvx2(top + pixels + 4 * c * stride, stride, c & 1, page + bytes + 64 * c);
+  });
+}
+
+// ---- AVX-512 (VBMI): a column of two blocks side by side at a time. One
+// two-source byte permutation of the two columns' low (or high) nibbles
+// makes a whole 64-pixel row of both, and one of two rows makes a column's
+// bytes, after tables taken from the map.
+
+#define RASTIK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define RASTIK_AVX512_KERNEL __attribute__((target("avx512f,avx512bw,avx512vbmi"), flatten))
+
+using ByteTable = std::array<std::uint8_t, 64>;
+
+// The place in its column of pixel x of row r (0 to 3) of a column of parity p.
+constexpr Native4Place InColumn(int p, int x, int r) {
+  const Native4Place at = Native4Map(1, x, 4 * p + r);
+  return {at.byte - 64 * p, at.high};
+}
+
+// Decoding: byte x of row r of two blocks' columns of parity p, from the
+// first block's nibbles (0 to 63) or the second's (64 to 127).
+constexpr std::array<std::array<ByteTable, 4>, 2> kRowTables = [] {
+  std::array<std::array<ByteTable, 4>, 2> t{};
+  for (int p = 0; p < 2; ++p)
+    for (int r = 0; r < 4; ++r)
+      for (int x = 0; x < 64; ++x)
+        t[p][r][x] = static_cast<std::uint8_t>(InColumn(p, x % 32, r).byte | (x / 32) << 6);
+  return t;
+}();
+
+// Encoding: byte j of the column of parity p of the first or second block,
+// from the row that holds its low (or high) nibble's pixel: the first of the
+// two rows given (0 to 63) or the second (64 to 127).
+constexpr std::array<std::array<std::array<ByteTable, 2>, 2>, 2> kColumnTables = [] {
+  std::array<std::array<std::array<ByteTable, 2>, 2>, 2> t{};  // [p][block][high]
+  for (int p = 0; p < 2; ++p)
+    for (int r = 0; r < 4; ++r)
+      for (int x = 0; x < 32; ++x) {
+        const Native4Place at = InColumn(p, x, r);
+        for (int block = 0; block < 2; ++block)
+          t[p][block][at.high][static_cast<std::size_t>(at.byte)] = static_cast<std::uint8_t>(x + 32 * block + 64 * (r % 2));
+      }
+  return t;
+}();
+
+RASTIK_AVX512 inline __m512i Table(const ByteTable& t) { return _mm512_loadu_si512(t.data()); }
+
+RASTIK_AVX512 inline void DecodeColumnsAvx512(const std::uint8_t* left, const std::uint8_t* right, int p,
+                                              std::uint8_t* top, std::ptrdiff_t stride) {
+  const __m512i nibble = _mm512_set1_epi8(0x0F);
+  const __m512i a = _mm512_loadu_si512(left), b = _mm512_loadu_si512(right);
+  const __m512i lowA = _mm512_and_si512(a, nibble), lowB = _mm512_and_si512(b, nibble);
+  const __m512i highA = _mm512_and_si512(_mm512_srli_epi16(a, 4), nibble);
+  const __m512i highB = _mm512_and_si512(_mm512_srli_epi16(b, 4), nibble);
+  const auto& rows = kRowTables[static_cast<std::size_t>(p)];
+  _mm512_storeu_si512(top, _mm512_permutex2var_epi8(lowA, Table(rows[0]), lowB));
+  _mm512_storeu_si512(top + stride, _mm512_permutex2var_epi8(lowA, Table(rows[1]), lowB));
+  _mm512_storeu_si512(top + 2 * stride, _mm512_permutex2var_epi8(highA, Table(rows[2]), highB));
+  _mm512_storeu_si512(top + 3 * stride, _mm512_permutex2var_epi8(highA, Table(rows[3]), highB));
+}
+
+RASTIK_AVX512 inline void EncodeColumnsAvx512(const std::uint8_t* top, std::ptrdiff_t stride, int p,
+                                              std::uint8_t* left, std::uint8_t* right) {
+  const __m512i nibble = _mm512_set1_epi8(0x0F);
+  const __m512i r0 = _mm512_and_si512(_mm512_loadu_si512(top), nibble);
+  const __m512i r1 = _mm512_and_si512(_mm512_loadu_si512(top + stride), nibble);
+  const __m512i r2 = _mm512_and_si512(_mm512_loadu_si512(top + 2 * stride), nibble);
+  const __m512i r3 = _mm512_and_si512(_mm512_loadu_si512(top + 3 * stride), nibble);
+  const auto& t = kColumnTables[static_cast<std::size_t>(p)];
+  for (int block = 0; block < 2; ++block) {
+    const __m512i low = _mm512_permutex2var_epi8(r0, Table(t[block][0]), r1);
+    const __m512i high = _mm512_permutex2var_epi8(r2, Table(t[block][1]), r3);
+    _mm512_storeu_si512(block ? right : left, _mm512_or_si512(low, _mm512_slli_epi16(high, 4)));
+  }
+}
+
+// Blocks two at a time along each block row; an odd one out through AVX2.
+template <typename Pair, typename Single>
+inline __attribute__((always_inline)) void ForEachBlockPair(std::int32_t across, std::int32_t down, Pair pair, Single single) {
+  for (std::int32_t by = 0; by < down; ++by) {
+    std::int32_t bx = 0;
+    for (; bx + 1 < across; bx += 2) pair(bx, by);
+    if (bx < across) single(bx, by);
+  }
+}
+
+constexpr std::int32_t BlockBytes(std::int32_t bx, std::int32_t by) {
+  return 256 * ((by & 1) | (bx & 1) << 1 | (by & 2) << 1 | (bx & 2) << 2 | (by & 4) << 2);
+}
+
+RASTIK_AVX512_KERNEL void DecodeAvx512(const std::uint8_t* page, std::uint8_t* top, std::ptrdiff_t stride,
+                                       std::int32_t across, std::int32_t down) {
+  ForEachBlockPair(
+      across, down,
+      [=](std::int32_t bx, std::int32_t by) RASTIK_AVX512 {
+        const std::uint8_t* left = page + BlockBytes(bx, by);
+        const std::uint8_t* right = page + BlockBytes(bx + 1, by);
+        std::uint8_t* rows = top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth;
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) DecodeColumnsAvx512(left + 64 * c, right + 64 * c, c & 1, rows + 4 * c * stride, stride);
+      },
+      [=](std::int32_t bx, std::int32_t by) RASTIK_AVX512 {
+        DecodeAvx2(page + BlockBytes(bx, by), top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth, stride, 1, 1);
+      });
+}
+
+RASTIK_AVX512_KERNEL void EncodeAvx512(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
+                                       std::int32_t down, std::uint8_t* page) {
+  ForEachBlockPair(
+      across, down,
+      [=](std::int32_t bx, std::int32_t by) RASTIK_AVX512 {
+        std::uint8_t* left = page + BlockBytes(bx, by);
+        std::uint8_t* right = page + BlockBytes(bx + 1, by);
+        const std::uint8_t* rows = top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth;
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) EncodeColumnsAvx512(rows + 4 * c * stride, stride, c & 1, left + 64 * c, right + 64 * c);
+      },
+      [=](std::int32_t bx, std::int32_t by) RASTIK_AVX512 {
+        EncodeAvx2(top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth, stride, 1, 1, page + BlockBytes(bx, by));
+      });
+}
+
+constexpr Native4BlockKernels kSsse3{DecodeSsse3, EncodeSsse3};
+constexpr Native4BlockKernels kAvx2{DecodeAvx2, EncodeAvx2};
+constexpr Native4BlockKernels kAvx512{DecodeAvx512, EncodeAvx512};
+
+}  // namespace
+
+const Native4BlockKernels* X86Kernels(CodecPath path) {
+  switch (path) {
+    case CodecPath::kSsse3Tiles: {
+      static const bool has = __builtin_cpu_supports("ssse3");
+      return has ? &kSsse3 : nullptr;
+    }
+    case CodecPath::kAvx2Tiles: {
+      static const bool has = __builtin_cpu_supports("avx2");
+      return has ? &kAvx2 : nullptr;
+    }
+    case CodecPath::kAvx512Tiles: {
+      static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                              __builtin_cpu_supports("avx512vbmi");
+      return has ? &kAvx512 : nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace rastik::native4
