@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -16,7 +17,32 @@
 #include <utility>
 #include <vector>
 
+#include "texture/swizzle_tiles.h"
+
 namespace {
+
+// The processor's name, maker, family and model as the system reports them:
+// ratios differ between makers and generations, and a table is read with
+// the machine it was taken on.
+std::string ProcessorDescription() {
+  std::ifstream info("/proc/cpuinfo");
+  std::map<std::string, std::string> fields;
+  for (std::string line; std::getline(info, line) && !line.empty();) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string key = line.substr(0, colon);
+    key.erase(key.find_last_not_of(" \t") + 1);
+    fields.emplace(key, colon + 2 <= line.size() ? line.substr(colon + 2) : "");
+  }
+  if (fields.empty()) return "unknown";
+  return fields["model name"] + " (" + fields["vendor_id"] + ", family " + fields["cpu family"] + ", model " +
+         fields["model"] + ")";
+}
+
+void PrintMachine() {
+  std::printf("Processor: %s\n", ProcessorDescription().c_str());
+  std::printf("Codec path chosen: %s\n", rastik::CodecPathName(rastik::BestCodecPath()));
+}
 
 // Keeps the fastest repetition of each benchmark and prints them all at the
 // end, in the order the benchmarks were registered.
@@ -24,6 +50,7 @@ class FastestRunReporter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context& context) override {
     PrintBasicContext(&GetOutputStream(), context);
+    PrintMachine();
     std::printf("Running the repetitions in random order...\n");
     return true;
   }
@@ -181,6 +208,7 @@ const std::vector<Rate> kRates = {
 // of all of them, when a name here is wrong: that counts as a miss.
 void PrintSummary(const FastestRunReporter& reporter, bool everyBenchmarkRan) {
   std::printf("\nSummary (fastest repetition of each benchmark)\n");
+  PrintMachine();
   int failed = 0;
   auto missing = [&](const std::string& what) {
     std::printf("  %-58s  %s\n", what.c_str(), everyBenchmarkRan ? "no such benchmark FAIL" : "not run");

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 #include "texture/native4_blocks.h"
@@ -51,11 +55,23 @@ struct NibblePairs {
 constexpr NibblePairs kLowFirst(false), kHighFirst(true);
 
 // Entries first to first + n of 4-bit rows in plain order into `row`.
-void ExpandNibbles(const std::uint8_t* bytes, std::int64_t first, std::int32_t n, const NibblePairs& order,
+void ExpandNibbles(const std::uint8_t* bytes, std::int64_t first, std::int32_t n, bool highFirst,
                    std::uint8_t* row) {
+  const NibblePairs& order = highFirst ? kHighFirst : kLowFirst;
   std::int32_t x = 0;
   if (n > 0 && (first & 1)) row[x++] = order.pixels[bytes[first >> 1]][1];
   const std::uint8_t* from = bytes + ((first + x) >> 1);
+#ifdef __SSE2__
+  // 16 bytes to 32 pixels at a time: every x86-64 processor has SSE2.
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  for (; x + 32 <= n; x += 32, from += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i low = _mm_and_si128(b, nibble), high = _mm_and_si128(_mm_srli_epi16(b, 4), nibble);
+    const __m128i earlier = highFirst ? high : low, later = highFirst ? low : high;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_unpacklo_epi8(earlier, later));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x + 16), _mm_unpackhi_epi8(earlier, later));
+  }
+#endif
   for (; x + 1 < n; x += 2) std::memcpy(row + x, order.pixels[*from++].data(), 2);
   if (x < n) row[x] = order.pixels[*from][0];
 }
@@ -67,14 +83,14 @@ void DecodeRows(std::span<const std::uint8_t> bytes, const ViewState& view, TDIB
   const std::int32_t w = surface.Width(), h = surface.Height();
   const std::int64_t stride = view.width;
   const bool fourBit = view.bpp == 4;
-  const NibblePairs& order = view.layout == TextureLayout::kLinearHighFirst ? kHighFirst : kLowFirst;
+  const bool highFirst = view.layout == TextureLayout::kLinearHighFirst;
   const std::int64_t entries = (fourBit ? 2 : 1) * static_cast<std::int64_t>(bytes.size());
   for (std::int32_t y = 0; y < h; ++y) {
     std::uint8_t* row = surface.Scanline(y);
     const std::int64_t first = std::int64_t{y} * stride;
     const auto n = static_cast<std::int32_t>(std::clamp<std::int64_t>(entries - first, 0, w));
     if (fourBit)
-      ExpandNibbles(bytes.data(), first, n, order, row);
+      ExpandNibbles(bytes.data(), first, n, highFirst, row);
     else if (n > 0)
       std::memcpy(row, bytes.data() + first, static_cast<std::size_t>(n));
     std::fill(row + n, row + surface.RowStride(), 0);

@@ -196,4 +196,28 @@ bool CodecPathRuns(CodecPath path) {
   return path == CodecPath::kBest || path == CodecPath::kPerPixel || KernelsOf(path) != nullptr;
 }
 
+CodecPath BestCodecPath() {
+  for (CodecPath widest : {CodecPath::kAvx512Tiles, CodecPath::kAvx2Tiles, CodecPath::kSsse3Tiles})
+    if (KernelsOf(widest)) return widest;
+  return CodecPath::kScalarTiles;
+}
+
+const char* CodecPathName(CodecPath path) {
+  switch (path) {
+    case CodecPath::kBest:
+      return "best";
+    case CodecPath::kPerPixel:
+      return "per pixel";
+    case CodecPath::kScalarTiles:
+      return "portable tiles";
+    case CodecPath::kSsse3Tiles:
+      return "SSSE3 tiles";
+    case CodecPath::kAvx2Tiles:
+      return "AVX2 tiles";
+    case CodecPath::kAvx512Tiles:
+      return "AVX-512 (VBMI) tiles";
+  }
+  return "?";
+}
+
 }  // namespace rastik

@@ -48,4 +48,8 @@ bool TilesServe(std::int32_t w, std::int32_t h, CodecPath path);
 // Whether this build and processor can take the path.
 bool CodecPathRuns(CodecPath path);
 
+// The path kBest takes on this processor, and a path's name for reports.
+CodecPath BestCodecPath();
+const char* CodecPathName(CodecPath path);
+
 }  // namespace rastik

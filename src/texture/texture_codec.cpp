@@ -15,6 +15,10 @@ namespace rastik {
 std::int64_t TextureByteCount(const ViewState& view) {
   if (view.width <= 0 || view.height <= 0) return 0;
   if (view.Layout() == TextureLayout::kNative4) return Native4ByteCount(view.width, view.height);
+  // Rows in plain order pack their nibbles on across row ends, every pixel
+  // with one; the block arrangement keeps (w div 2) bytes a row.
+  if (view.Layout() != TextureLayout::kSwizzled && view.bpp == 4)
+    return (std::int64_t{view.width} * view.height + 1) / 2;
   std::int64_t w = view.bpp == 4 ? view.width / 2 : view.width;
   return w * view.height;
 }

@@ -54,7 +54,9 @@ void WriteEncodedView(const TDIB& picture, const ViewState& view, TextureBuffer&
                       CodecPath path = CodecPath::kBest);
 
 // Number of texture bytes a view occupies: (width div 2) x height at 4 bits,
-// width x height otherwise; 0 for sizes of 0 or less.
+// width x height otherwise; at 4 bits in rows of plain order, half of width x
+// height rounded up, and in the console's 4-bit arrangement the extent of its
+// blocks; 0 for sizes of 0 or less.
 std::int64_t TextureByteCount(const ViewState& view);
 
 // Where the view's texture bytes lie in an archive of `archiveSize` bytes:

@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutRoundTrip,
     ::testing::Values(LayoutCase{TextureLayout::kLinear, 8, 16, 4}, LayoutCase{TextureLayout::kLinear, 8, 33, 7},
                       LayoutCase{TextureLayout::kLinear, 4, 64, 32}, LayoutCase{TextureLayout::kLinear, 4, 6, 5},
+                      LayoutCase{TextureLayout::kLinearHighFirst, 4, 67, 9},
                       LayoutCase{TextureLayout::kLinearHighFirst, 4, 64, 32},
                       LayoutCase{TextureLayout::kLinearHighFirst, 8, 16, 4},
                       LayoutCase{TextureLayout::kNative4, 4, 32, 16}, LayoutCase{TextureLayout::kNative4, 4, 16, 16},
