@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "common/hex_unit.h"
@@ -18,19 +19,71 @@ constexpr std::uint8_t kMagic[4] = {'T', 'I', 'M', '2'};
 // 20 ms of work, so a stop request is answered quickly.
 constexpr std::size_t kPiece = std::size_t{1} << 16;
 
-std::optional<FoundTim2> TakeTim2At(std::span<const std::uint8_t> archive, std::size_t at) {
-  const auto read = ReadTim2Header(archive.subspan(at));
-  const auto* header = std::get_if<Tim2Header>(&read);
-  if (!header) return std::nullopt;
-  const auto offset = static_cast<std::int32_t>(at);
+// What a walk may still take beyond each file's first picture and each
+// picture's first palette: one for every later picture walked to and one for
+// every further palette. In an archive whose TIM2 files do not overlap it
+// never runs out: a later picture spans at least 24 bytes and a further
+// palette 32 bytes of palette data, but for a partial last one, so they
+// number fewer than an eighth of the archive's bytes. Files that share their
+// pictures could otherwise ask for more bookmarks than there are bytes.
+class WalkAllowance {
+ public:
+  explicit WalkAllowance(std::size_t archiveSize) : left_(archiveSize / 8) {}
+  bool Take() {
+    if (left_ == 0) return false;
+    --left_;
+    return true;
+  }
+
+ private:
+  std::size_t left_;
+};
+
+void ListPalettes(std::span<const std::uint8_t> file, std::uint64_t start, FoundTim2 found, const std::string& name,
+                  WalkAllowance& allowance, std::vector<FoundTim2>& out) {
+  auto read = ReadTim2PictureHeader(file, start);
+  const auto* first = std::get_if<Tim2Header>(&read);
+  if (!first) return;
+  const std::int32_t palettes = first->palettes;
+  for (found.palette = 1; found.palette <= palettes; ++found.palette) {
+    if (found.palette > 1) {
+      if (!allowance.Take()) return;
+      read = ReadTim2PictureHeader(file, start, found.palette - 1);
+    }
+    const auto* header = std::get_if<Tim2Header>(&read);
+    if (!header) return;
+    std::string full = name;
+    if (found.severalPictures) full += ", picture " + std::to_string(found.picture);
+    if (found.palette > 1) full += ", palette " + std::to_string(found.palette);
+    // The rows lie inside the archive, so their offset fits as well.
+    found.bookmark = TBookmarkNode(std::move(full), found.offset + static_cast<std::int32_t>(header->pixelStart),
+                                   header->width, header->height, header->bitCount);
+    found.bookmark.Palette = SurfacePalette(*header, header->bitCount);
+    found.bookmark.Layout = TextureLayout::kLinear;
+    out.push_back(found);
+  }
+}
+
+void TakeTim2At(std::span<const std::uint8_t> archive, std::size_t at, WalkAllowance& allowance,
+                std::vector<FoundTim2>& out) {
+  const std::span<const std::uint8_t> file = archive.subspan(at);
+  const auto read = ReadTim2FileHeader(file);
+  const auto* header = std::get_if<Tim2FileHeader>(&read);
+  if (!header) return;
   FoundTim2 found;
-  found.offset = offset;
-  // The rows lie inside the archive, so their offset fits as well.
-  found.bookmark = TBookmarkNode("TIM2 at " + FormatHexOffset(offset),
-                                 offset + static_cast<std::int32_t>(header->pixelStart), header->width,
-                                 header->height, header->bitCount);
-  found.bookmark.Palette = SurfacePalette(*header, header->bitCount);
-  return found;
+  found.offset = static_cast<std::int32_t>(at);
+  found.severalPictures = header->pictures > 1;
+  const std::string name = "TIM2 at " + FormatHexOffset(found.offset);
+  std::uint64_t start = header->firstPicture;
+  for (found.picture = 1;; ++found.picture) {
+    // The first picture is listed whenever Open TM2 takes it; a later one
+    // only when its sizes hold inside the archive as well.
+    const std::optional<std::uint64_t> next = NextTim2Picture(file, start);
+    if (found.picture > 1 && !next) break;
+    ListPalettes(file, start, found, name, allowance, out);
+    if (found.picture == header->pictures || !next || !allowance.Take()) break;
+    start = *next;
+  }
 }
 
 }  // namespace
@@ -38,6 +91,7 @@ std::optional<FoundTim2> TakeTim2At(std::span<const std::uint8_t> archive, std::
 Tim2Scan FindTim2Pictures(std::span<const std::uint8_t> archive, const ScanControl& control) {
   archive = archive.first(std::min<std::size_t>(archive.size(), std::numeric_limits<std::int32_t>::max()));
   Tim2Scan scan;
+  WalkAllowance allowance(archive.size());
   if (archive.size() < sizeof kMagic) return scan;
   // Places where a magic can start; pieces split only these, so a magic
   // across a piece's end is still seen whole.
@@ -49,7 +103,7 @@ Tim2Scan FindTim2Pictures(std::span<const std::uint8_t> archive, const ScanContr
       if (!hit) break;
       at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes);
       if (std::memcmp(bytes + at, kMagic, sizeof kMagic) != 0) continue;
-      if (auto found = TakeTim2At(archive, at)) scan.pictures.push_back(std::move(*found));
+      TakeTim2At(archive, at, allowance, scan.pictures);
     }
   });
   return scan;
