@@ -38,8 +38,11 @@ struct Tim2Scan {
 // unlisted, while the first is listed whenever Open TM2 takes it. A picture
 // of another depth, or whose pixel rows or first palette's entries do not lie
 // inside the archive, is passed over; a palette whose entries do not, ends
-// its picture's list. Nothing past the archive's end is read. Only the first
-// 2 GiB - 1 bytes are searched, as far as a signed 32-bit offset reaches.
+// its picture's list. The palettes past the first come only from a picture
+// whose total size holds its parts inside the archive, and a file that
+// starts inside the pictures of one listed before it gives its first row
+// alone. Nothing past the archive's end is read. Only the first 2 GiB - 1
+// bytes are searched, as far as a signed 32-bit offset reaches.
 Tim2Scan FindTim2Pictures(std::span<const std::uint8_t> archive, const ScanControl& control = {});
 
 }  // namespace rastik
