@@ -313,7 +313,8 @@ TEST_P(Tim2SeveralPictures, EachPaletteOfEachIndexedPictureIsABookmarkOfItsRows)
       DecodeView(buffer, ViewOf(b), surface);
       Bytes decoded;
       for (std::int32_t y = 0; y < b.Height; ++y)
-        for (std::int32_t x = 0; x < b.Width; ++x) decoded.push_back(static_cast<std::uint8_t>(surface.ReadPixel(x, y)));
+        for (std::int32_t x = 0; x < b.Width; ++x)
+          decoded.push_back(static_cast<std::uint8_t>(surface.ReadPixel(x, y)));
       EXPECT_EQ(decoded, picture.indices);
     }
   }
