@@ -1,6 +1,7 @@
 // The palette finder and the TIM2 finder over a 64 MiB archive, against one
 // pass of the C library over the same bytes: memchr for a byte that is not
-// there, and memmem for "TIM2".
+// there, and memmem for "TIM2"; the TIM2 finder also over 64 MiB holding
+// 1,000 pictures in files of several pictures and palettes.
 #include <benchmark/benchmark.h>
 #include <string.h>  // memmem
 
@@ -8,6 +9,8 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "import/tim2_finder.h"
@@ -71,31 +74,99 @@ void PutTim2(Bytes& out, int w, int h, std::mt19937& rng) {
   PutPalette(out, 256, rng);
 }
 
-// An archive as games have them: textures with their palettes, record
-// headers, zero padding, stretches of packed (noise-like) data, now and
-// then a TIM2 file.
+// A TIM2 file of `pictures` pictures, each aligned to 16 bytes: by turns
+// 4-bit with 16-bit entries in one to four palettes of 16, and 8-bit with
+// 32-bit entries in one or two palettes of 256, in block order.
+void PutTim2OfSeveral(Bytes& out, int pictures, std::mt19937& rng) {
+  const Bytes head = {'T', 'I', 'M', '2', 4, 0, static_cast<std::uint8_t>(pictures), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  out.insert(out.end(), head.begin(), head.end());
+  for (int i = 0; i < pictures; ++i) {
+    const int bits = i % 2 == 0 ? 4 : 8;
+    const int w = 32 << (rng() % 3), h = 32 << (rng() % 3);
+    const int palettes = bits == 4 ? 1 + static_cast<int>(rng() % 4) : 1 + static_cast<int>(rng() % 2);
+    const int colours = palettes * (bits == 4 ? 16 : 256);
+    const std::uint32_t clutBytes = static_cast<std::uint32_t>(colours * (bits == 4 ? 2 : 4));
+    const std::uint32_t imageBytes = static_cast<std::uint32_t>(bits == 4 ? w * h / 2 : w * h);
+    const std::uint32_t total = (48 + imageBytes + clutBytes + 15) / 16 * 16;
+    const std::size_t start = out.size();
+    Put32(out, total);
+    Put32(out, clutBytes);
+    Put32(out, imageBytes);
+    Put32(out, 48 | static_cast<std::uint32_t>(colours << 16));
+    // One mipmap level; 16-bit entries in plain order, or 32-bit ones.
+    Put32(out, (bits == 4 ? 0x0481'0000u : 0x0503'0000u) | (1 << 8));
+    Put32(out, static_cast<std::uint32_t>(w | (h << 16)));
+    out.resize(out.size() + 24, 0);
+    PutPixels(out, bits, w, h, rng);
+    for (int p = 0; p < palettes; ++p) {
+      if (bits == 8) {
+        PutPalette(out, 256, rng);
+        continue;
+      }
+      for (int e = 0; e < 16; ++e) {
+        const std::uint32_t v = rng() & 0x7FFF;
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+      }
+    }
+    out.resize(start + total, 0);
+  }
+}
+
+// One record of an archive as games have them: a texture with its palette
+// and record header, or a stretch of packed (noise-like) data, then zero
+// padding. `tim2` puts a TIM2 file in one record of 32.
+template <typename PutTim2File>
+void PutRecord(Bytes& out, std::mt19937& rng, PutTim2File tim2) {
+  const unsigned kind = rng() % 32;
+  if (kind == 0) {
+    tim2(out);
+  } else if (kind < 4) {
+    const std::size_t run = 1024 + rng() % 65536;
+    for (std::size_t i = 0; i < run; ++i) out.push_back(static_cast<std::uint8_t>(rng()));
+  } else {
+    const int bits = rng() % 2 ? 8 : 4;
+    const int w = 32 << (rng() % 4), h = 32 << (rng() % 4);
+    for (std::uint32_t v : {0x30u, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                            static_cast<std::uint32_t>(bits)})
+      Put32(out, v);
+    PutPixels(out, bits, w, h, rng);
+    PutPalette(out, bits == 8 ? 256 : 16, rng);
+  }
+  out.resize((out.size() + 63) / 64 * 64 + (rng() % 4 == 0 ? 2048 : 0), 0);
+}
+
+// An archive as games have them, now and then a one-picture TIM2 file.
 const Bytes& Archive() {
   static const Bytes archive = [] {
     std::mt19937 rng(11);
     Bytes out;
     out.reserve(kArchiveBytes + (1 << 20));
+    while (out.size() < kArchiveBytes)
+      PutRecord(out, rng, [&](Bytes& to) { PutTim2(to, 64 << (rng() % 3), 64 << (rng() % 3), rng); });
+    out.resize(kArchiveBytes);
+    return out;
+  }();
+  return archive;
+}
+
+// The same kind of archive holding 1,000 pictures in 250 TIM2 files of four
+// pictures each, spread evenly over it, and no other TIM2 file.
+constexpr int kTim2Files = 250;
+const Bytes& ArchiveOfThousandPictures() {
+  static const Bytes archive = [] {
+    std::mt19937 rng(12);
+    Bytes out;
+    out.reserve(kArchiveBytes + (1 << 20));
+    // The last file 2 MiB before the end, well inside the archive.
+    const std::size_t spacing = (kArchiveBytes - (2 << 20)) / kTim2Files;
+    int files = 0;
     while (out.size() < kArchiveBytes) {
-      const unsigned kind = rng() % 32;
-      if (kind == 0) {
-        PutTim2(out, 64 << (rng() % 3), 64 << (rng() % 3), rng);
-      } else if (kind < 4) {
-        const std::size_t run = 1024 + rng() % 65536;
-        for (std::size_t i = 0; i < run; ++i) out.push_back(static_cast<std::uint8_t>(rng()));
-      } else {
-        const int bits = rng() % 2 ? 8 : 4;
-        const int w = 32 << (rng() % 4), h = 32 << (rng() % 4);
-        for (std::uint32_t v : {0x30u, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
-                                static_cast<std::uint32_t>(bits)})
-          Put32(out, v);
-        PutPixels(out, bits, w, h, rng);
-        PutPalette(out, bits == 8 ? 256 : 16, rng);
+      if (files < kTim2Files && out.size() >= static_cast<std::size_t>(files) * spacing) {
+        PutTim2OfSeveral(out, 4, rng);
+        ++files;
       }
-      out.resize((out.size() + 63) / 64 * 64 + (rng() % 4 == 0 ? 2048 : 0), 0);
+      PutRecord(out, rng, [](Bytes&) {});
     }
     out.resize(kArchiveBytes);
     return out;
@@ -153,6 +224,27 @@ void BM_Tim2Finder(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
 }
 BENCHMARK(BM_Tim2Finder)->Unit(benchmark::kMillisecond);
+
+void BM_MemmemTim2ThousandPictures(benchmark::State& state) {
+  const Bytes& archive = ArchiveOfThousandPictures();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        CountAll(archive, [](const void* at, std::size_t length) { return memmem(at, length, "TIM2", 4); }));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
+}
+BENCHMARK(BM_MemmemTim2ThousandPictures)->Unit(benchmark::kMillisecond);
+
+// Every picture and palette of them.
+void BM_Tim2FinderThousandPictures(benchmark::State& state) {
+  const Bytes& archive = ArchiveOfThousandPictures();
+  const Tim2Scan scan = FindTim2Pictures(archive);
+  std::set<std::pair<std::int32_t, std::int32_t>> pictures;
+  for (const FoundTim2& f : scan.pictures) pictures.emplace(f.offset, f.picture);
+  if (pictures.size() != 4 * kTim2Files) state.SkipWithError("the archive does not hold 1,000 pictures");
+  for (auto _ : state) benchmark::DoNotOptimize(FindTim2Pictures(archive));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
+}
+BENCHMARK(BM_Tim2FinderThousandPictures)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rastik

@@ -118,7 +118,10 @@ int RunScan(const ParsedArgs& args, const Output& output) {
     const TBookmarkNode& b = picture.bookmark;
     if (bpp && b.Bpp != *bpp) continue;
     output.out << FormatHexOffset(picture.offset) << "  " << b.Width << "x" << b.Height << "  " << b.Bpp
-               << " bpp  pixels at " << FormatHexOffset(b.Offset) << '\n';
+               << " bpp  pixels at " << FormatHexOffset(b.Offset);
+    if (picture.severalPictures) output.out << "  picture " << picture.picture;
+    if (picture.palette > 1) output.out << "  palette " << picture.palette;
+    output.out << '\n';
     bookmarks.push_back(b);
   }
   if (!bml) return kExitDone;
@@ -162,14 +165,17 @@ constexpr KnownOption kScanOptions[] = {
      .required = true,
      .orNext = true},
     {.name = "tim2",
-     .help = "TIM2 pictures inside the archive that Open TM2 would take,\n"
-             "lowest offset first: offset, size, depth and where the pixel\n"
-             "rows start; with --bpp, only pictures of that depth"},
+     .help = "the 4- and 8-bit pictures of the TIM2 files inside the archive,\n"
+             "a line for each palette, lowest offset first: offset, size,\n"
+             "depth and where the pixel rows start, then the picture of a\n"
+             "file of several and the palette past the first; with --bpp,\n"
+             "only pictures of that depth"},
     {.name = "bpp", .value = "4|8", .help = "the depth in bits per pixel; see --palettes and --tim2"},
     {.name = "bml",
      .value = "OUT",
      .help = "with --tim2: also write the pictures found as a bookmark list,\n"
-             "one bookmark per picture with its size, depth and palette"},
+             "one bookmark per line with its size, depth, palette and the\n"
+             "linear layout (rows in plain order)"},
 };
 
 }  // namespace

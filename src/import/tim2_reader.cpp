@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/little_endian.h"
 #include "import/tim2_format.h"
+#include "palette/stored_palette.h"
 
 namespace rastik {
 namespace {
@@ -60,41 +61,54 @@ void ReadPaletteEntries(std::span<const std::uint8_t> data, std::uint64_t entryS
 
 }  // namespace
 
-std::variant<Tim2Header, Tim2Refusal> ReadTim2Header(std::span<const std::uint8_t> file) {
+std::variant<Tim2FileHeader, Tim2Refusal> ReadTim2FileHeader(std::span<const std::uint8_t> file) {
   const std::uint64_t size = file.size();
   if (size <= kVersionAt || std::memcmp(file.data(), "TIM2", 4) != 0) return Silent();
   if (file[kVersionAt] != 3 && file[kVersionAt] != 4) return Silent();
   if (size < kFileHeaderRead) return NotFound();
 
-  const std::uint64_t P = file[kAlignmentAt] != 0 ? 128 : 16;
-  if (ReadLE16(file.data() + kPictureCountAt) == 0) return NotFound();
-  if (P + kImageTypeAt >= size) return NotFound();
-  const std::uint8_t imageType = file[P + kImageTypeAt];
-  if (imageType != kImageType4Bit && imageType != kImageType8Bit) return Tim2Refusal{kGraphicDataDepth};
-  if (P + kPictureHeaderRead > size) return NotFound();
+  Tim2FileHeader header;
+  header.firstPicture = file[kAlignmentAt] != 0 ? 128 : 16;
+  header.pictures = ReadLE16(file.data() + kPictureCountAt);
+  if (header.pictures == 0) return NotFound();
+  return header;
+}
 
-  const std::uint8_t* header = file.data() + P;
+std::variant<Tim2Header, Tim2Refusal> ReadTim2PictureHeader(std::span<const std::uint8_t> file,
+                                                            std::uint64_t start, std::int32_t palette) {
+  const std::uint64_t size = file.size();
+  if (start >= size || size - start <= kImageTypeAt) return NotFound();
+  const std::uint8_t imageType = file[start + kImageTypeAt];
+  if (imageType != kImageType4Bit && imageType != kImageType8Bit) return Tim2Refusal{kGraphicDataDepth};
+  if (size - start < kPictureHeaderRead) return NotFound();
+
+  const std::uint8_t* header = file.data() + start;
   const std::int32_t paletteSize = static_cast<std::int32_t>(ReadLE32(header + kPaletteSizeAt));
   const std::uint64_t pixelDataSize = ReadLE32(header + kPixelDataSizeAt);
   const std::uint64_t headerSize = ReadLE16(header + kHeaderSizeAt);
+  const std::uint64_t colours = ReadLE16(header + kPaletteEntriesAt);
   const std::uint8_t paletteType = header[kPaletteTypeAt];
   const std::uint64_t width = ReadLE16(header + kWidthAt);
   const std::uint64_t height = ReadLE16(header + kHeightAt);
   if (width == 0 || height == 0) return NotFound();
 
-  // Every sum below stays far inside 64 bits: the terms are at most 32 bits.
+  // Every sum below stays far inside 64 bits: the terms are at most 32 bits,
+  // or the file's size.
   const bool fourBit = imageType == kImageType4Bit;
-  const std::uint64_t pixelStart = P + headerSize;
+  const std::uint64_t pixelStart = start + headerSize;
   const std::uint64_t rowBytes = fourBit ? width / 2 : width;
   if (pixelStart + rowBytes * height > size) return NotFound();
 
+  // The entries of the palette data, and the first of the palette asked for.
   const std::uint64_t paletteStart = pixelStart + pixelDataSize;
   const std::uint64_t entrySize = PaletteEntrySize(paletteType);
-  std::size_t entries = 0;
-  if (entrySize != 0 && paletteSize > 0)
-    entries = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(paletteSize) / entrySize,
-                                                                kPaletteEntries));
-  if (entries > 0 && paletteStart + entries * entrySize > size) return NotFound();
+  const std::uint64_t dataEntries =
+      entrySize != 0 && paletteSize > 0 ? static_cast<std::uint64_t>(paletteSize) / entrySize : 0;
+  const std::uint64_t setSize = fourBit ? kFourBitPaletteEntries : kPaletteEntries;
+  const std::uint64_t first = static_cast<std::uint64_t>(std::max(palette, 0)) * setSize;
+  const std::size_t entries =
+      first < dataEntries ? static_cast<std::size_t>(std::min<std::uint64_t>(dataEntries - first, kPaletteEntries)) : 0;
+  if (entries > 0 && paletteStart + (first + entries) * entrySize > size) return NotFound();
 
   Tim2Header picture;
   picture.bitCount = fourBit ? 4 : 8;
@@ -102,9 +116,30 @@ std::variant<Tim2Header, Tim2Refusal> ReadTim2Header(std::span<const std::uint8_
   picture.height = static_cast<std::int32_t>(height);
   picture.plainOrder = (paletteType & 0xF0) == kPlainOrderFlag || fourBit;
   picture.pixelStart = static_cast<std::uint32_t>(pixelStart);
+  const std::uint64_t sets = (std::min(colours, dataEntries) + setSize - 1) / setSize;
+  picture.palettes = static_cast<std::int32_t>(std::max<std::uint64_t>(sets, 1));
   if (entries > 0)
-    ReadPaletteEntries(file.subspan(static_cast<std::size_t>(paletteStart)), entrySize, entries, picture.palette);
+    ReadPaletteEntries(file.subspan(static_cast<std::size_t>(paletteStart + first * entrySize)), entrySize, entries,
+                       picture.palette);
   return picture;
+}
+
+std::variant<Tim2Header, Tim2Refusal> ReadTim2Header(std::span<const std::uint8_t> file) {
+  const auto read = ReadTim2FileHeader(file);
+  if (const auto* refusal = std::get_if<Tim2Refusal>(&read)) return *refusal;
+  return ReadTim2PictureHeader(file, std::get<Tim2FileHeader>(read).firstPicture);
+}
+
+std::optional<std::uint64_t> NextTim2Picture(std::span<const std::uint8_t> file, std::uint64_t start) {
+  const std::uint64_t size = file.size();
+  if (start >= size || size - start < kPictureHeaderRead) return std::nullopt;
+  const std::uint8_t* header = file.data() + start;
+  const std::uint64_t total = ReadLE32(header + kTotalSizeAt);
+  const std::uint64_t parts = std::uint64_t{ReadLE16(header + kHeaderSizeAt)} + ReadLE32(header + kPixelDataSizeAt) +
+                              ReadLE32(header + kPaletteSizeAt);
+  // At least a header read long, so that a walk always moves on.
+  if (total < std::max<std::uint64_t>(parts, kPictureHeaderRead) || total > size - start) return std::nullopt;
+  return start + total;
 }
 
 std::variant<Tim2Picture, Tim2Refusal> ReadTim2(std::span<const std::uint8_t> file) {

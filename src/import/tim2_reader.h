@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -25,6 +26,10 @@ struct Tim2Header {
   bool plainOrder = false;
   // Where the pixel rows start, from the start of the file.
   std::uint32_t pixelStart = 0;
+  // How many palettes the picture holds: its colours in sets of 16 at 4 bits
+  // and 256 at 8 bits, a partial last set counted, as far as its palette
+  // data goes; at least 1, for a picture whose palette is the grey ramp.
+  std::int32_t palettes = 1;
 };
 
 // The first picture of a TIM2 file, unpacked.
@@ -49,5 +54,32 @@ std::variant<Tim2Picture, Tim2Refusal> ReadTim2(std::span<const std::uint8_t> fi
 // The checks and the header of ReadTim2, with the same refusals, but no
 // pixels unpacked: cheap enough to try at every place an archive holds "TIM2".
 std::variant<Tim2Header, Tim2Refusal> ReadTim2Header(std::span<const std::uint8_t> file);
+
+// What the file header says: how many pictures follow and where the first
+// picture header starts (16, or 128 with a non-zero alignment byte).
+struct Tim2FileHeader {
+  std::int32_t pictures = 1;  // 1 to 65535
+  std::uint64_t firstPicture = 16;
+};
+
+// The file header's checks of ReadTim2Header, with its refusals: the magic,
+// a version this program reads (3 or 4), and at least one picture.
+std::variant<Tim2FileHeader, Tim2Refusal> ReadTim2FileHeader(std::span<const std::uint8_t> file);
+
+// Any picture of a TIM2 file, from its picture header at `start`: checked as
+// ReadTim2Header checks the first one, with the same refusals, and palette
+// number `palette` (0 for the first) in `palette` of the result. A picture's
+// palettes lie one after the other in its palette data, 16 entries apart at
+// 4 bits and 256 at 8; each is read as the first is, up to 256 entries from
+// its first one, and entries past the picture's palette data keep the grey
+// ramp. ReadTim2Header(file) is ReadTim2PictureHeader(file, first picture, 0).
+std::variant<Tim2Header, Tim2Refusal> ReadTim2PictureHeader(std::span<const std::uint8_t> file,
+                                                            std::uint64_t start, std::int32_t palette = 0);
+
+// Where the picture after the one at `start` begins: `start` plus its total
+// size, when that size holds the picture's header, pixel data and palette
+// data and the picture ends inside `file`. None otherwise: the file's later
+// pictures cannot be told apart from other bytes.
+std::optional<std::uint64_t> NextTim2Picture(std::span<const std::uint8_t> file, std::uint64_t start);
 
 }  // namespace rastik

@@ -17,10 +17,12 @@
 
 #include "bookmarks/bookmark_file.h"
 #include "bookmarks/bookmark_names.h"
+#include "common/hex_unit.h"
 #include "demo/demo_data.h"
 #include "palette/act_file.h"
 #include "pictures/bookmark_batch.h"
 #include "test_helpers.h"
+#include "tim2_fixture.h"
 #include "texture/view_surface.h"
 
 namespace rastik {
@@ -411,19 +413,52 @@ TEST(ExportImport, NearestTakesTheFirstEntryOfAColour) {
   EXPECT_EQ(ReadBytes(d.File("ones.txd")), Bytes(64, 0));
 }
 
+// Two pictures: 8-bit 16 x 4 with one palette, then 4-bit 8 x 2 with two.
+Bytes TwoPictureTim2() {
+  testing::Tim2Fixture first;
+  first.pictures = 2;
+  first.pixelData.assign(64, 3);
+  first.paletteData.assign(1024, 7);
+  testing::Tim2Fixture second;
+  second.imageType = 4;
+  second.paletteType = 0x83;
+  second.width = 8;
+  second.height = 2;
+  second.pixelData.assign(8, 0x21);
+  second.paletteData.assign(128, 9);
+  Bytes file = first.Bytes();
+  Bytes more = second.Bytes();
+  // The total sizes the later pictures are found by, and the colours in two palettes.
+  testing::Tim2Fixture::Put32(file, 16, static_cast<std::uint32_t>(file.size() - 16));
+  testing::Tim2Fixture::Put32(more, 16, static_cast<std::uint32_t>(more.size() - 16));
+  testing::Tim2Fixture::Put16(more, 16 + 14, 32);
+  file.insert(file.end(), more.begin() + 16, more.end());
+  return file;
+}
+
 TEST(Scan, TheTim2PicturesOfAnArchiveAsAList) {
   const Demo d;
   Bytes archive = d.set.txd;
   archive.insert(archive.end(), d.set.tm2.begin(), d.set.tm2.end());
+  const auto at = static_cast<std::int32_t>(archive.size());
+  const Bytes two = TwoPictureTim2();
+  archive.insert(archive.end(), two.begin(), two.end());
   WriteBytes(d.File("with.txd"), archive);
   Result run = d.Cli({"scan", "$D/with.txd", "--tim2", "--bml", "$D/found.bml"});
   EXPECT_EQ(run.status, cli::kExitDone) << run.err;
-  EXPECT_EQ(run.out, "h40000  256x64  4 bpp  pixels at h40040\n");
+  const std::string eightBit =
+      FormatHexOffset(at) + "  16x4  8 bpp  pixels at " + FormatHexOffset(at + 64) + "  picture 1\n";
+  const std::string fourBit =
+      FormatHexOffset(at) + "  8x2  4 bpp  pixels at " + FormatHexOffset(at + 1152 + 48) + "  picture 2";
+  EXPECT_EQ(run.out,
+            "h40000  256x64  4 bpp  pixels at h40040\n" + eightBit + fourBit + "\n" + fourBit + "  palette 2\n");
   const std::vector<TBookmarkNode> found = ReadBookmarkFile(d.File("found.bml"));
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(ViewOf(found[0]), (ViewState{0x40040, 256, 64, 4}));
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(ViewOf(found[0]), (ViewState{0x40040, 256, 64, 4, TextureLayout::kLinear}));
+  EXPECT_EQ(found[3].Name, "TIM2 at " + FormatHexOffset(at) + ", picture 2, palette 2");
+  EXPECT_EQ(ViewOf(found[3]), (ViewState{at + 1152 + 48, 8, 2, 4, TextureLayout::kLinear}));
 
-  EXPECT_EQ(d.Cli({"scan", "$D/with.txd", "--tim2", "--bpp", "8"}).out, "");
+  EXPECT_EQ(d.Cli({"scan", "$D/with.txd", "--tim2", "--bpp", "8"}).out, eightBit);
   run = d.Cli({"scan", "$D/demo.txd", "--palettes"});
   EXPECT_EQ(run.status, cli::kExitDone);
   for (const char* place : {"h22000  0.", "h22C00  0.", "h23800  0."}) EXPECT_TRUE(Has(run.out, place)) << run.out;

@@ -140,6 +140,7 @@ void TestFinders::tim2PicturesBecomeBookmarks() {
   QCOMPARE(added[0].Width, 256);
   QCOMPARE(added[0].Height, 64);
   QCOMPARE(added[0].Bpp, 4);
+  QCOMPARE(added[0].Layout, TextureLayout::kLinear);  // rows in plain order, as TIM2 keeps them
   QVERIFY(added[0].Offset > 0x100 && added[0].Offset < 0x100 + std::int32_t(demo.tm2.size()));
   QVERIFY(f.form.Action("UndoAction")->isEnabled());  // one step, undone at once
   f.Trigger("UndoAction");
