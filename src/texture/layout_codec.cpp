@@ -9,6 +9,7 @@
 #endif
 #include <cstring>
 
+#include "common/row_copy.h"
 #include "texture/native4_blocks.h"
 #include "texture/native4_map.h"
 #include "texture/texture_codec.h"
@@ -85,7 +86,15 @@ void DecodeRows(std::span<const std::uint8_t> bytes, const ViewState& view, TDIB
   const bool fourBit = view.bpp == 4;
   const bool highFirst = view.layout == TextureLayout::kLinearHighFirst;
   const std::int64_t entries = (fourBit ? 2 : 1) * static_cast<std::int64_t>(bytes.size());
-  for (std::int32_t y = 0; y < h; ++y) {
+  std::int32_t y = 0;
+  if (!fourBit && entries >= w) {
+    // The rows the archive holds whole, in one go.
+    const auto whole = static_cast<std::int32_t>(std::min<std::int64_t>(h, (entries - w) / stride + 1));
+    const auto [top, topStride] = TopAndStride(surface);
+    CopyRows(top, topStride, bytes.data(), stride, w, whole);
+    y = whole;
+  }
+  for (; y < h; ++y) {
     std::uint8_t* row = surface.Scanline(y);
     const std::int64_t first = std::int64_t{y} * stride;
     const auto n = static_cast<std::int32_t>(std::clamp<std::int64_t>(entries - first, 0, w));
@@ -95,6 +104,7 @@ void DecodeRows(std::span<const std::uint8_t> bytes, const ViewState& view, TDIB
       std::memcpy(row, bytes.data() + first, static_cast<std::size_t>(n));
     std::fill(row + n, row + surface.RowStride(), 0);
   }
+  ClearPadding(surface, w);
 }
 
 void EncodeRows(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes) {
@@ -106,7 +116,14 @@ void EncodeRows(const TDIB& picture, const ViewState& view, std::span<std::uint8
   // Entries of no pixel (a picture smaller than the view) are 0.
   if (w < view.width || h < view.height) std::fill(bytes.begin(), bytes.end(), 0);
   const bool wide = picture.BitCount() == 8;
-  for (std::int32_t y = 0; y < h; ++y) {
+  std::int32_t y = 0;
+  if (!fourBit && wide && entries >= w) {
+    const auto whole = static_cast<std::int32_t>(std::min<std::int64_t>(h, (entries - w) / stride + 1));
+    const auto [top, topStride] = TopAndStride(picture);
+    CopyRows(bytes.data(), stride, top, topStride, w, whole);
+    y = whole;
+  }
+  for (; y < h; ++y) {
     const std::int64_t first = std::int64_t{y} * stride;
     const auto n = static_cast<std::int32_t>(std::clamp<std::int64_t>(entries - first, 0, w));
     const std::uint8_t* row = picture.Scanline(y);
@@ -131,31 +148,39 @@ void EncodeRows(const TDIB& picture, const ViewState& view, std::span<std::uint8
   }
 }
 
-// Whole blocks of the console's 4-bit arrangement through the kernels, a
-// page at a time where the archive holds all of it and a block at a time
-// where it holds only some; the pixels of partial blocks (at the picture's
-// edges, or past the bytes the archive holds) through the map.
-// whole(byte offset, x, y, across, down) takes blocks, single(place, x, y) a pixel.
+// Whole blocks of the console's 4-bit arrangement through the kernels: a
+// block row of every page of a page row in turn where the archive holds the
+// whole page, so that the pixels go out row band after row band, and a block
+// at a time where it holds only some of a page; the pixels of partial blocks
+// (at the picture's edges, or past the bytes the archive holds) through the
+// map. whole(byte offset, x, y, across, first block row, end block row)
+// takes blocks, single(place, x, y) a pixel.
 template <typename Whole, typename Single>
 void ForEachNative4Part(std::int32_t w, std::int32_t h, std::int32_t pagesAcross, std::int64_t available,
                         bool kernels, Whole whole, Single single) {
   constexpr std::int32_t side = kNative4PageSide;
-  for (std::int32_t y0 = 0; y0 < h; y0 += side)
+  const auto held = [&](std::int64_t from, std::int64_t count) { return kernels && from + count <= available; };
+  for (std::int32_t y0 = 0; y0 < h; y0 += side) {
+    const std::int32_t pageH = std::min(side, h - y0), down = pageH / kNative4BlockHeight;
+    for (std::int32_t by = 0; by < down; ++by)
+      for (std::int32_t x0 = 0; x0 < w; x0 += side) {
+        const std::int64_t page = Native4Map(pagesAcross, x0, y0).byte;
+        if (held(page, kNative4PageBytes))
+          whole(page, x0, y0, std::min(side, w - x0) / kNative4BlockWidth, by, by + 1);
+      }
     for (std::int32_t x0 = 0; x0 < w; x0 += side) {
       const std::int64_t page = Native4Map(pagesAcross, x0, y0).byte;
-      const std::int32_t pageW = std::min(side, w - x0), pageH = std::min(side, h - y0);
-      const std::int32_t across = pageW / kNative4BlockWidth, down = pageH / kNative4BlockHeight;
-      std::uint32_t done = 0;  // bit 4 * by + bx: block (bx, by) is decoded
-      if (kernels && page + kNative4PageBytes <= available) {
-        whole(page, x0, y0, across, down);
+      const std::int32_t pageW = std::min(side, w - x0), across = pageW / kNative4BlockWidth;
+      std::uint32_t done = 0;  // bit 4 * by + bx: block (bx, by) is done
+      if (held(page, kNative4PageBytes)) {
         if (across * kNative4BlockWidth == pageW && down * kNative4BlockHeight == pageH) continue;
         for (std::int32_t by = 0; by < down; ++by) done |= ((1u << across) - 1) << (4 * by);
-      } else if (kernels) {
+      } else {
         for (std::int32_t by = 0; by < down; ++by)
           for (std::int32_t bx = 0; bx < across; ++bx) {
             const std::int64_t block = page + Native4Block(bx, by) * kNative4BlockBytes;
-            if (block + kNative4BlockBytes > available) continue;
-            whole(block, x0 + bx * kNative4BlockWidth, y0 + by * kNative4BlockHeight, 1, 1);
+            if (!held(block, kNative4BlockBytes)) continue;
+            whole(block, x0 + bx * kNative4BlockWidth, y0 + by * kNative4BlockHeight, 1, 0, 1);
             done |= 1u << (4 * by + bx);
           }
       }
@@ -164,6 +189,7 @@ void ForEachNative4Part(std::int32_t w, std::int32_t h, std::int32_t pagesAcross
           if (!(done >> (4 * (y / kNative4BlockHeight) + x / kNative4BlockWidth) & 1))
             single(Native4Map(pagesAcross, x0 + x, y0 + y), x0 + x, y0 + y);
     }
+  }
 }
 
 void DecodeNative4(std::span<const std::uint8_t> bytes, const ViewState& view, TDIB& surface, CodecPath path) {
@@ -173,8 +199,9 @@ void DecodeNative4(std::span<const std::uint8_t> bytes, const ViewState& view, T
   const auto [top, stride] = TopAndStride(surface);
   ForEachNative4Part(
       w, h, Native4PagesAcross(view.width), available, kernels != nullptr,
-      [&](std::int64_t start, std::int32_t x, std::int32_t y, std::int32_t across, std::int32_t down) {
-        kernels->decode(bytes.data() + start, top + y * stride + x, stride, across, down);
+      [&](std::int64_t start, std::int32_t x, std::int32_t y, std::int32_t across, std::int32_t firstRow,
+          std::int32_t endRow) {
+        kernels->decode(bytes.data() + start, top + y * stride + x, stride, across, firstRow, endRow);
       },
       [&](const Native4Place& at, std::int32_t x, std::int32_t y) {
         top[y * stride + x] = at.byte < available ? static_cast<std::uint8_t>(
@@ -192,8 +219,9 @@ void EncodeNative4(const TDIB& picture, const ViewState& view, std::span<std::ui
   const auto [top, stride] = TopAndStride(picture);
   ForEachNative4Part(
       w, h, Native4PagesAcross(view.width), available, kernels != nullptr,
-      [&](std::int64_t start, std::int32_t x, std::int32_t y, std::int32_t across, std::int32_t down) {
-        kernels->encode(top + y * stride + x, stride, across, down, bytes.data() + start);
+      [&](std::int64_t start, std::int32_t x, std::int32_t y, std::int32_t across, std::int32_t firstRow,
+          std::int32_t endRow) {
+        kernels->encode(top + y * stride + x, stride, across, firstRow, endRow, bytes.data() + start);
       },
       [&](const Native4Place& at, std::int32_t x, std::int32_t y) {
         if (at.byte >= available) return;

@@ -39,15 +39,15 @@ void EncodeBlock(const std::uint8_t* top, std::ptrdiff_t stride, std::uint8_t* b
 }
 
 void DecodeScalar(const std::uint8_t* page, std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
-                  std::int32_t down) {
-  ForEachNative4BlockOfPage(across, down, stride, [&](std::int32_t bytes, std::ptrdiff_t pixels) {
+                  std::int32_t firstRow, std::int32_t endRow) {
+  ForEachNative4BlockOfPage(across, firstRow, endRow, stride, [&](std::int32_t bytes, std::ptrdiff_t pixels) {
     DecodeBlock(page + bytes, top + pixels, stride);
   });
 }
 
-void EncodeScalar(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across, std::int32_t down,
+void EncodeScalar(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across, std::int32_t firstRow, std::int32_t endRow,
                   std::uint8_t* page) {
-  ForEachNative4BlockOfPage(across, down, stride, [&](std::int32_t bytes, std::ptrdiff_t pixels) {
+  ForEachNative4BlockOfPage(across, firstRow, endRow, stride, [&](std::int32_t bytes, std::ptrdiff_t pixels) {
     EncodeBlock(top + pixels, stride, page + bytes);
   });
 }

@@ -2,9 +2,10 @@
 
 // Whole blocks of the console's 4-bit arrangement (see native4_map.h): 256
 // bytes, 4 columns of 64, to 32 x 16 pixels and back, a byte a pixel. The
-// kernels take the top left `across` x `down` blocks of a page whose bytes
-// start at `page` and whose pixel row y starts at top + y * stride (a single
-// block is the top left block of a page that starts at it). Decoding sets
+// kernels take the first `across` blocks of block rows firstRow to endRow - 1
+// of a page whose bytes start at `page` and whose pixel row y starts at
+// top + y * stride (a single block is the top left block of a page that
+// starts at it). Decoding sets
 // their pixels; encoding writes all their bytes from the pixels' low nibbles.
 
 #include <cstddef>
@@ -18,11 +19,11 @@ inline constexpr std::int32_t kNative4BlockWidth = 32;
 inline constexpr std::int32_t kNative4BlockHeight = 16;
 inline constexpr std::int32_t kNative4BlockBytes = 256;
 
-// Calls block(bx, by, byte offset in the page, first pixel's offset from top)
-// for the top left across x down blocks of a page.
+// Calls block(byte offset in the page, first pixel's offset from top) for
+// the first `across` blocks of block rows firstRow to endRow - 1 of a page.
 template <typename Block>
-inline void ForEachNative4BlockOfPage(std::int32_t across, std::int32_t down, std::ptrdiff_t stride, Block block) {
-  for (std::int32_t by = 0; by < down; ++by)
+inline void ForEachNative4BlockOfPage(std::int32_t across, std::int32_t firstRow, std::int32_t endRow, std::ptrdiff_t stride, Block block) {
+  for (std::int32_t by = firstRow; by < endRow; ++by)
     for (std::int32_t bx = 0; bx < across; ++bx)
       block(256 * ((by & 1) | (bx & 1) << 1 | (by & 2) << 1 | (bx & 2) << 2 | (by & 4) << 2),
             by * kNative4BlockHeight * stride + bx * kNative4BlockWidth);
@@ -30,8 +31,8 @@ inline void ForEachNative4BlockOfPage(std::int32_t across, std::int32_t down, st
 
 struct Native4BlockKernels {
   void (*decode)(const std::uint8_t* page, std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
-                 std::int32_t down);
-  void (*encode)(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across, std::int32_t down,
+                 std::int32_t firstRow, std::int32_t endRow);
+  void (*encode)(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across, std::int32_t firstRow, std::int32_t endRow,
                  std::uint8_t* page);
 };
 

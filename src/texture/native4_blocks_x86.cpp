@@ -93,8 +93,8 @@ RASTIK_SSSE3 inline void EncodeColumn(const std::uint8_t* top, std::ptrdiff_t st
 }
 
 RASTIK_SSSE3_KERNEL void DecodeSsse3(const std::uint8_t* page, std::uint8_t* top, std::ptrdiff_t stride,
-                                     std::int32_t across, std::int32_t down) {
-  ForEachNative4BlockOfPage(across, down, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_SSSE3 {
+                                     std::int32_t across, std::int32_t firstRow, std::int32_t endRow) {
+  ForEachNative4BlockOfPage(across, firstRow, endRow, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_SSSE3 {
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c)
       DecodeColumn(page + bytes + 64 * c, c & 1, top + pixels + 4 * c * stride, stride);
@@ -102,8 +102,8 @@ RASTIK_SSSE3_KERNEL void DecodeSsse3(const std::uint8_t* page, std::uint8_t* top
 }
 
 RASTIK_SSSE3_KERNEL void EncodeSsse3(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
-                                     std::int32_t down, std::uint8_t* page) {
-  ForEachNative4BlockOfPage(across, down, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_SSSE3 {
+                                     std::int32_t firstRow, std::int32_t endRow, std::uint8_t* page) {
+  ForEachNative4BlockOfPage(across, firstRow, endRow, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_SSSE3 {
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c)
       EncodeColumn(top + pixels + 4 * c * stride, stride, c & 1, page + bytes + 64 * c);
@@ -173,8 +173,8 @@ RASTIK_AVX2 inline void EncodeColumnAvx2(const std::uint8_t* top, std::ptrdiff_t
 }
 
 RASTIK_AVX2_KERNEL void DecodeAvx2(const std::uint8_t* page, std::uint8_t* top, std::ptrdiff_t stride,
-                                   std::int32_t across, std::int32_t down) {
-  ForEachNative4BlockOfPage(across, down, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_AVX2 {
+                                   std::int32_t across, std::int32_t firstRow, std::int32_t endRow) {
+  ForEachNative4BlockOfPage(across, firstRow, endRow, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_AVX2 {
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c)
       DecodeColumnAvx2(page + bytes + 64 * c, c & 1, top + pixels + 4 * c * stride, stride);
@@ -182,18 +182,21 @@ RASTIK_AVX2_KERNEL void DecodeAvx2(const std::uint8_t* page, std::uint8_t* top, 
 }
 
 RASTIK_AVX2_KERNEL void EncodeAvx2(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
-                                   std::int32_t down, std::uint8_t* page) {
-  ForEachNative4BlockOfPage(across, down, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_AVX2 {
+                                   std::int32_t firstRow, std::int32_t endRow, std::uint8_t* page) {
+  ForEachNative4BlockOfPage(across, firstRow, endRow, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_AVX2 {
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c)
       EncodeColumnAvx2(top + pixels + 4 * c * stride, stride, c & 1, page + bytes + 64 * c);
   });
 }
 
-// ---- AVX-512 (VBMI): a column of two blocks side by side at a time. One
-// two-source byte permutation of the two columns' low (or high) nibbles
-// makes a whole 64-pixel row of both, and one of two rows makes a column's
-// bytes, after tables taken from the map.
+// ---- AVX-512 (VBMI): a column of two blocks side by side at a time. The
+// byte that holds pixel x of row 0 (or 1) in its low nibble holds pixel
+// x ^ 4 of row 2 (or 3) in its high one: the two rows' words differ in
+// their halves, and x's bit 2 picks the half. So one two-source byte
+// permutation of the two columns makes row 0 of both in the low nibbles and
+// row 2 with its pixels' dwords swapped in pairs in the high ones; the same
+// for rows 1 and 3; and back. The tables come from the map.
 
 #define RASTIK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 #define RASTIK_AVX512_KERNEL __attribute__((target("avx512f,avx512bw,avx512vbmi"), flatten))
@@ -206,67 +209,63 @@ constexpr Native4Place InColumn(int p, int x, int r) {
   return {at.byte - 64 * p, at.high};
 }
 
-// Decoding: byte x of row r of two blocks' columns of parity p, from the
-// first block's nibbles (0 to 63) or the second's (64 to 127).
-constexpr std::array<std::array<ByteTable, 4>, 2> kRowTables = [] {
-  std::array<std::array<ByteTable, 4>, 2> t{};
+// Decoding: the byte of pixel x of row r (0 or 1) of two blocks' columns of
+// parity p, from the first block's column (0 to 63) or the second's (64 to 127).
+constexpr std::array<std::array<ByteTable, 2>, 2> kRowTables = [] {
+  std::array<std::array<ByteTable, 2>, 2> t{};
   for (int p = 0; p < 2; ++p)
-    for (int r = 0; r < 4; ++r)
+    for (int r = 0; r < 2; ++r)
       for (int x = 0; x < 64; ++x)
         t[p][r][x] = static_cast<std::uint8_t>(InColumn(p, x % 32, r).byte | (x / 32) << 6);
   return t;
 }();
 
 // Encoding: byte j of the column of parity p of the first or second block,
-// from the row that holds its low (or high) nibble's pixel: the first of the
-// two rows given (0 to 63) or the second (64 to 127).
-constexpr std::array<std::array<std::array<ByteTable, 2>, 2>, 2> kColumnTables = [] {
-  std::array<std::array<std::array<ByteTable, 2>, 2>, 2> t{};  // [p][block][high]
+// from the row (0: first, 1: second) whose pixel it holds in its low nibble.
+constexpr std::array<std::array<ByteTable, 2>, 2> kColumnTables = [] {
+  std::array<std::array<ByteTable, 2>, 2> t{};  // [p][block]
   for (int p = 0; p < 2; ++p)
-    for (int r = 0; r < 4; ++r)
-      for (int x = 0; x < 32; ++x) {
-        const Native4Place at = InColumn(p, x, r);
+    for (int r = 0; r < 2; ++r)
+      for (int x = 0; x < 32; ++x)
         for (int block = 0; block < 2; ++block)
-          t[p][block][at.high][static_cast<std::size_t>(at.byte)] = static_cast<std::uint8_t>(x + 32 * block + 64 * (r % 2));
-      }
+          t[p][block][static_cast<std::size_t>(InColumn(p, x, r).byte)] = static_cast<std::uint8_t>(x + 32 * block + 64 * r);
   return t;
 }();
 
 RASTIK_AVX512 inline __m512i Table(const ByteTable& t) { return _mm512_loadu_si512(t.data()); }
 
-RASTIK_AVX512 inline void DecodeColumnsAvx512(const std::uint8_t* left, const std::uint8_t* right, int p,
-                                              std::uint8_t* top, std::ptrdiff_t stride) {
+// Pixel x ^ 4 for every x: dwords swapped in pairs.
+RASTIK_AVX512 inline __m512i OtherHalf(__m512i v) { return _mm512_shuffle_epi32(v, _MM_PERM_CDAB); }
+
+RASTIK_AVX512 inline void DecodeColumnsAvx512(__m512i left, __m512i right, int p, std::uint8_t* top,
+                                              std::ptrdiff_t stride) {
   const __m512i nibble = _mm512_set1_epi8(0x0F);
-  const __m512i a = _mm512_loadu_si512(left), b = _mm512_loadu_si512(right);
-  const __m512i lowA = _mm512_and_si512(a, nibble), lowB = _mm512_and_si512(b, nibble);
-  const __m512i highA = _mm512_and_si512(_mm512_srli_epi16(a, 4), nibble);
-  const __m512i highB = _mm512_and_si512(_mm512_srli_epi16(b, 4), nibble);
   const auto& rows = kRowTables[static_cast<std::size_t>(p)];
-  _mm512_storeu_si512(top, _mm512_permutex2var_epi8(lowA, Table(rows[0]), lowB));
-  _mm512_storeu_si512(top + stride, _mm512_permutex2var_epi8(lowA, Table(rows[1]), lowB));
-  _mm512_storeu_si512(top + 2 * stride, _mm512_permutex2var_epi8(highA, Table(rows[2]), highB));
-  _mm512_storeu_si512(top + 3 * stride, _mm512_permutex2var_epi8(highA, Table(rows[3]), highB));
+  for (int r = 0; r < 2; ++r) {
+    const __m512i both = _mm512_permutex2var_epi8(left, Table(rows[static_cast<std::size_t>(r)]), right);
+    _mm512_storeu_si512(top + r * stride, _mm512_and_si512(both, nibble));
+    _mm512_storeu_si512(top + (r + 2) * stride, OtherHalf(_mm512_and_si512(_mm512_srli_epi16(both, 4), nibble)));
+  }
 }
 
 RASTIK_AVX512 inline void EncodeColumnsAvx512(const std::uint8_t* top, std::ptrdiff_t stride, int p,
                                               std::uint8_t* left, std::uint8_t* right) {
   const __m512i nibble = _mm512_set1_epi8(0x0F);
-  const __m512i r0 = _mm512_and_si512(_mm512_loadu_si512(top), nibble);
-  const __m512i r1 = _mm512_and_si512(_mm512_loadu_si512(top + stride), nibble);
-  const __m512i r2 = _mm512_and_si512(_mm512_loadu_si512(top + 2 * stride), nibble);
-  const __m512i r3 = _mm512_and_si512(_mm512_loadu_si512(top + 3 * stride), nibble);
-  const auto& t = kColumnTables[static_cast<std::size_t>(p)];
-  for (int block = 0; block < 2; ++block) {
-    const __m512i low = _mm512_permutex2var_epi8(r0, Table(t[block][0]), r1);
-    const __m512i high = _mm512_permutex2var_epi8(r2, Table(t[block][1]), r3);
-    _mm512_storeu_si512(block ? right : left, _mm512_or_si512(low, _mm512_slli_epi16(high, 4)));
+  __m512i bytes[2];
+  for (int r = 0; r < 2; ++r) {
+    const __m512i low = _mm512_and_si512(_mm512_loadu_si512(top + r * stride), nibble);
+    const __m512i high = OtherHalf(_mm512_and_si512(_mm512_loadu_si512(top + (r + 2) * stride), nibble));
+    bytes[r] = _mm512_or_si512(low, _mm512_slli_epi16(high, 4));
   }
+  const auto& t = kColumnTables[static_cast<std::size_t>(p)];
+  _mm512_storeu_si512(left, _mm512_permutex2var_epi8(bytes[0], Table(t[0]), bytes[1]));
+  _mm512_storeu_si512(right, _mm512_permutex2var_epi8(bytes[0], Table(t[1]), bytes[1]));
 }
 
 // Blocks two at a time along each block row; an odd one out through AVX2.
 template <typename Pair, typename Single>
-inline __attribute__((always_inline)) void ForEachBlockPair(std::int32_t across, std::int32_t down, Pair pair, Single single) {
-  for (std::int32_t by = 0; by < down; ++by) {
+inline __attribute__((always_inline)) void ForEachBlockPair(std::int32_t across, std::int32_t firstRow, std::int32_t endRow, Pair pair, Single single) {
+  for (std::int32_t by = firstRow; by < endRow; ++by) {
     std::int32_t bx = 0;
     for (; bx + 1 < across; bx += 2) pair(bx, by);
     if (bx < across) single(bx, by);
@@ -278,25 +277,33 @@ constexpr std::int32_t BlockBytes(std::int32_t bx, std::int32_t by) {
 }
 
 RASTIK_AVX512_KERNEL void DecodeAvx512(const std::uint8_t* page, std::uint8_t* top, std::ptrdiff_t stride,
-                                       std::int32_t across, std::int32_t down) {
+                                       std::int32_t across, std::int32_t firstRow, std::int32_t endRow) {
   ForEachBlockPair(
-      across, down,
+      across, firstRow, endRow,
       [=](std::int32_t bx, std::int32_t by) RASTIK_AVX512 {
         const std::uint8_t* left = page + BlockBytes(bx, by);
         const std::uint8_t* right = page + BlockBytes(bx + 1, by);
         std::uint8_t* rows = top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth;
+        // All the loads first: the stores go to other addresses, but the
+        // processor cannot always tell so soon.
+        __m512i a[4], b[4];
 #pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) DecodeColumnsAvx512(left + 64 * c, right + 64 * c, c & 1, rows + 4 * c * stride, stride);
+        for (int c = 0; c < 4; ++c) {
+          a[c] = _mm512_loadu_si512(left + 64 * c);
+          b[c] = _mm512_loadu_si512(right + 64 * c);
+        }
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) DecodeColumnsAvx512(a[c], b[c], c & 1, rows + 4 * c * stride, stride);
       },
       [=](std::int32_t bx, std::int32_t by) RASTIK_AVX512 {
-        DecodeAvx2(page + BlockBytes(bx, by), top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth, stride, 1, 1);
+        DecodeAvx2(page + BlockBytes(bx, by), top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth, stride, 1, 0, 1);
       });
 }
 
 RASTIK_AVX512_KERNEL void EncodeAvx512(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
-                                       std::int32_t down, std::uint8_t* page) {
+                                       std::int32_t firstRow, std::int32_t endRow, std::uint8_t* page) {
   ForEachBlockPair(
-      across, down,
+      across, firstRow, endRow,
       [=](std::int32_t bx, std::int32_t by) RASTIK_AVX512 {
         std::uint8_t* left = page + BlockBytes(bx, by);
         std::uint8_t* right = page + BlockBytes(bx + 1, by);
@@ -305,7 +312,7 @@ RASTIK_AVX512_KERNEL void EncodeAvx512(const std::uint8_t* top, std::ptrdiff_t s
         for (int c = 0; c < 4; ++c) EncodeColumnsAvx512(rows + 4 * c * stride, stride, c & 1, left + 64 * c, right + 64 * c);
       },
       [=](std::int32_t bx, std::int32_t by) RASTIK_AVX512 {
-        EncodeAvx2(top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth, stride, 1, 1, page + BlockBytes(bx, by));
+        EncodeAvx2(top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth, stride, 1, 0, 1, page + BlockBytes(bx, by));
       });
 }
 
