@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#include <cstring>
 
 #include "common/row_copy.h"
 #include "texture/native4_blocks.h"
