@@ -149,38 +149,39 @@ void EncodeRows(const TDIB& picture, const ViewState& view, std::span<std::uint8
 }
 
 // Whole blocks of the console's 4-bit arrangement through the kernels: a
-// block row of every page of a page row in turn where the archive holds the
-// whole page, so that the pixels go out row band after row band, and a block
-// at a time where it holds only some of a page; the pixels of partial blocks
-// (at the picture's edges, or past the bytes the archive holds) through the
-// map. whole(byte offset, x, y, across, first block row, end block row)
-// takes blocks, single(place, x, y) a pixel.
+// block row of a row of pages at a time over the pages the archive holds
+// whole, so that the pixels go out band after band, and a block at a time
+// in a page it holds only some of; the pixels of partial blocks (at the
+// picture's edges, or past the bytes the archive holds) through the map.
+// whole(byte offset, x, y, blocks across, block row) takes blocks,
+// single(place, x, y) a pixel.
 template <typename Whole, typename Single>
 void ForEachNative4Part(std::int32_t w, std::int32_t h, std::int32_t pagesAcross, std::int64_t available,
                         bool kernels, Whole whole, Single single) {
   constexpr std::int32_t side = kNative4PageSide;
-  const auto held = [&](std::int64_t from, std::int64_t count) { return kernels && from + count <= available; };
   for (std::int32_t y0 = 0; y0 < h; y0 += side) {
     const std::int32_t pageH = std::min(side, h - y0), down = pageH / kNative4BlockHeight;
-    for (std::int32_t by = 0; by < down; ++by)
-      for (std::int32_t x0 = 0; x0 < w; x0 += side) {
-        const std::int64_t page = Native4Map(pagesAcross, x0, y0).byte;
-        if (held(page, kNative4PageBytes))
-          whole(page, x0, y0, std::min(side, w - x0) / kNative4BlockWidth, by, by + 1);
-      }
+    const std::int64_t row = Native4Map(pagesAcross, 0, y0).byte;
+    // Pages are held whole from the row's first up to the archive's end.
+    const std::int32_t heldPages =
+        kernels ? static_cast<std::int32_t>(std::clamp<std::int64_t>((available - row) / kNative4PageBytes, 0, pagesAcross))
+                : 0;
+    const std::int32_t heldBlocks = std::min(heldPages * 4, w / kNative4BlockWidth);
+    if (heldBlocks > 0)
+      for (std::int32_t by = 0; by < down; ++by) whole(row, 0, y0 + by * kNative4BlockHeight, heldBlocks, by);
     for (std::int32_t x0 = 0; x0 < w; x0 += side) {
-      const std::int64_t page = Native4Map(pagesAcross, x0, y0).byte;
+      const std::int64_t page = row + std::int64_t{x0 / side} * kNative4PageBytes;
       const std::int32_t pageW = std::min(side, w - x0), across = pageW / kNative4BlockWidth;
       std::uint32_t done = 0;  // bit 4 * by + bx: block (bx, by) is done
-      if (held(page, kNative4PageBytes)) {
+      if (x0 / side < heldPages) {
         if (across * kNative4BlockWidth == pageW && down * kNative4BlockHeight == pageH) continue;
         for (std::int32_t by = 0; by < down; ++by) done |= ((1u << across) - 1) << (4 * by);
-      } else {
+      } else if (kernels) {
         for (std::int32_t by = 0; by < down; ++by)
           for (std::int32_t bx = 0; bx < across; ++bx) {
             const std::int64_t block = page + Native4Block(bx, by) * kNative4BlockBytes;
-            if (!held(block, kNative4BlockBytes)) continue;
-            whole(block, x0 + bx * kNative4BlockWidth, y0 + by * kNative4BlockHeight, 1, 0, 1);
+            if (block + kNative4BlockBytes > available) continue;
+            whole(block, x0 + bx * kNative4BlockWidth, y0 + by * kNative4BlockHeight, 1, 0);
             done |= 1u << (4 * by + bx);
           }
       }
@@ -199,9 +200,8 @@ void DecodeNative4(std::span<const std::uint8_t> bytes, const ViewState& view, T
   const auto [top, stride] = TopAndStride(surface);
   ForEachNative4Part(
       w, h, Native4PagesAcross(view.width), available, kernels != nullptr,
-      [&](std::int64_t start, std::int32_t x, std::int32_t y, std::int32_t across, std::int32_t firstRow,
-          std::int32_t endRow) {
-        kernels->decode(bytes.data() + start, top + y * stride + x, stride, across, firstRow, endRow);
+      [&](std::int64_t start, std::int32_t x, std::int32_t y, std::int32_t across, std::int32_t blockRow) {
+        kernels->decode(bytes.data() + start, top + y * stride + x, stride, across, blockRow);
       },
       [&](const Native4Place& at, std::int32_t x, std::int32_t y) {
         top[y * stride + x] = at.byte < available ? static_cast<std::uint8_t>(
@@ -219,9 +219,8 @@ void EncodeNative4(const TDIB& picture, const ViewState& view, std::span<std::ui
   const auto [top, stride] = TopAndStride(picture);
   ForEachNative4Part(
       w, h, Native4PagesAcross(view.width), available, kernels != nullptr,
-      [&](std::int64_t start, std::int32_t x, std::int32_t y, std::int32_t across, std::int32_t firstRow,
-          std::int32_t endRow) {
-        kernels->encode(top + y * stride + x, stride, across, firstRow, endRow, bytes.data() + start);
+      [&](std::int64_t start, std::int32_t x, std::int32_t y, std::int32_t across, std::int32_t blockRow) {
+        kernels->encode(top + y * stride + x, stride, across, blockRow, bytes.data() + start);
       },
       [&](const Native4Place& at, std::int32_t x, std::int32_t y) {
         if (at.byte >= available) return;

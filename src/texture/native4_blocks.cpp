@@ -38,17 +38,17 @@ void EncodeBlock(const std::uint8_t* top, std::ptrdiff_t stride, std::uint8_t* b
     }
 }
 
-void DecodeScalar(const std::uint8_t* page, std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
-                  std::int32_t firstRow, std::int32_t endRow) {
-  ForEachNative4BlockOfPage(across, firstRow, endRow, stride, [&](std::int32_t bytes, std::ptrdiff_t pixels) {
-    DecodeBlock(page + bytes, top + pixels, stride);
+void DecodeScalar(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
+                  std::int32_t blockRow) {
+  ForEachNative4BlockOfRow(across, blockRow, [&](std::int64_t bytes, std::int32_t x) {
+    DecodeBlock(pages + bytes, top + x, stride);
   });
 }
 
-void EncodeScalar(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across, std::int32_t firstRow, std::int32_t endRow,
-                  std::uint8_t* page) {
-  ForEachNative4BlockOfPage(across, firstRow, endRow, stride, [&](std::int32_t bytes, std::ptrdiff_t pixels) {
-    EncodeBlock(top + pixels, stride, page + bytes);
+void EncodeScalar(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across, std::int32_t blockRow,
+                  std::uint8_t* pages) {
+  ForEachNative4BlockOfRow(across, blockRow, [&](std::int64_t bytes, std::int32_t x) {
+    EncodeBlock(top + x, stride, pages + bytes);
   });
 }
 

@@ -92,21 +92,19 @@ RASTIK_SSSE3 inline void EncodeColumn(const std::uint8_t* top, std::ptrdiff_t st
     Store16(column + 16 * q, _mm_or_si128(low[q ^ lowSwap], _mm_slli_epi16(high[q ^ highSwap], 4)));
 }
 
-RASTIK_SSSE3_KERNEL void DecodeSsse3(const std::uint8_t* page, std::uint8_t* top, std::ptrdiff_t stride,
-                                     std::int32_t across, std::int32_t firstRow, std::int32_t endRow) {
-  ForEachNative4BlockOfPage(across, firstRow, endRow, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_SSSE3 {
+RASTIK_SSSE3_KERNEL void DecodeSsse3(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
+                                     std::int32_t across, std::int32_t blockRow) {
+  ForEachNative4BlockOfRow(across, blockRow, [=](std::int64_t bytes, std::int32_t x) RASTIK_SSSE3 {
 #pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c)
-      DecodeColumn(page + bytes + 64 * c, c & 1, top + pixels + 4 * c * stride, stride);
+    for (int c = 0; c < 4; ++c) DecodeColumn(pages + bytes + 64 * c, c & 1, top + x + 4 * c * stride, stride);
   });
 }
 
 RASTIK_SSSE3_KERNEL void EncodeSsse3(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
-                                     std::int32_t firstRow, std::int32_t endRow, std::uint8_t* page) {
-  ForEachNative4BlockOfPage(across, firstRow, endRow, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_SSSE3 {
+                                     std::int32_t blockRow, std::uint8_t* pages) {
+  ForEachNative4BlockOfRow(across, blockRow, [=](std::int64_t bytes, std::int32_t x) RASTIK_SSSE3 {
 #pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c)
-      EncodeColumn(top + pixels + 4 * c * stride, stride, c & 1, page + bytes + 64 * c);
+    for (int c = 0; c < 4; ++c) EncodeColumn(top + x + 4 * c * stride, stride, c & 1, pages + bytes + 64 * c);
   });
 }
 
@@ -172,21 +170,19 @@ RASTIK_AVX2 inline void EncodeColumnAvx2(const std::uint8_t* top, std::ptrdiff_t
   Store32(column + 32, _mm256_permute2x128_si256(even, next, 0x31));
 }
 
-RASTIK_AVX2_KERNEL void DecodeAvx2(const std::uint8_t* page, std::uint8_t* top, std::ptrdiff_t stride,
-                                   std::int32_t across, std::int32_t firstRow, std::int32_t endRow) {
-  ForEachNative4BlockOfPage(across, firstRow, endRow, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_AVX2 {
+RASTIK_AVX2_KERNEL void DecodeAvx2(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
+                                   std::int32_t across, std::int32_t blockRow) {
+  ForEachNative4BlockOfRow(across, blockRow, [=](std::int64_t bytes, std::int32_t x) RASTIK_AVX2 {
 #pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c)
-      DecodeColumnAvx2(page + bytes + 64 * c, c & 1, top + pixels + 4 * c * stride, stride);
+    for (int c = 0; c < 4; ++c) DecodeColumnAvx2(pages + bytes + 64 * c, c & 1, top + x + 4 * c * stride, stride);
   });
 }
 
 RASTIK_AVX2_KERNEL void EncodeAvx2(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
-                                   std::int32_t firstRow, std::int32_t endRow, std::uint8_t* page) {
-  ForEachNative4BlockOfPage(across, firstRow, endRow, stride, [=](std::int32_t bytes, std::ptrdiff_t pixels) RASTIK_AVX2 {
+                                   std::int32_t blockRow, std::uint8_t* pages) {
+  ForEachNative4BlockOfRow(across, blockRow, [=](std::int64_t bytes, std::int32_t x) RASTIK_AVX2 {
 #pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c)
-      EncodeColumnAvx2(top + pixels + 4 * c * stride, stride, c & 1, page + bytes + 64 * c);
+    for (int c = 0; c < 4; ++c) EncodeColumnAvx2(top + x + 4 * c * stride, stride, c & 1, pages + bytes + 64 * c);
   });
 }
 
@@ -262,58 +258,40 @@ RASTIK_AVX512 inline void EncodeColumnsAvx512(const std::uint8_t* top, std::ptrd
   _mm512_storeu_si512(right, _mm512_permutex2var_epi8(bytes[0], Table(t[1]), bytes[1]));
 }
 
-// Blocks two at a time along each block row; an odd one out through AVX2.
-template <typename Pair, typename Single>
-inline __attribute__((always_inline)) void ForEachBlockPair(std::int32_t across, std::int32_t firstRow, std::int32_t endRow, Pair pair, Single single) {
-  for (std::int32_t by = firstRow; by < endRow; ++by) {
+// The byte offset of block bx of a block row of pages.
+constexpr std::int64_t BlockBytes(std::int32_t bx, std::int32_t blockRow) {
+  return (bx / 4) * kNative4PageBytes + kNative4BlockBytes * Native4Block(bx % 4, blockRow);
+}
+
+// Column by column through the block row, so that the stores run along
+// four pixel rows at a time; blocks in pairs (both in one page), an odd one
+// out through AVX2.
+RASTIK_AVX512_KERNEL void DecodeAvx512(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
+                                       std::int32_t across, std::int32_t blockRow) {
+  for (int c = 0; c < 4; ++c) {
+    std::uint8_t* rows = top + 4 * c * stride;
     std::int32_t bx = 0;
-    for (; bx + 1 < across; bx += 2) pair(bx, by);
-    if (bx < across) single(bx, by);
+    for (; bx + 1 < across; bx += 2) {
+      const __m512i left = _mm512_loadu_si512(pages + BlockBytes(bx, blockRow) + 64 * c);
+      const __m512i right = _mm512_loadu_si512(pages + BlockBytes(bx + 1, blockRow) + 64 * c);
+      DecodeColumnsAvx512(left, right, c & 1, rows + bx * kNative4BlockWidth, stride);
+    }
+    if (bx < across)
+      DecodeColumnAvx2(pages + BlockBytes(bx, blockRow) + 64 * c, c & 1, rows + bx * kNative4BlockWidth, stride);
   }
 }
 
-constexpr std::int32_t BlockBytes(std::int32_t bx, std::int32_t by) {
-  return 256 * ((by & 1) | (bx & 1) << 1 | (by & 2) << 1 | (bx & 2) << 2 | (by & 4) << 2);
-}
-
-RASTIK_AVX512_KERNEL void DecodeAvx512(const std::uint8_t* page, std::uint8_t* top, std::ptrdiff_t stride,
-                                       std::int32_t across, std::int32_t firstRow, std::int32_t endRow) {
-  ForEachBlockPair(
-      across, firstRow, endRow,
-      [=](std::int32_t bx, std::int32_t by) RASTIK_AVX512 {
-        const std::uint8_t* left = page + BlockBytes(bx, by);
-        const std::uint8_t* right = page + BlockBytes(bx + 1, by);
-        std::uint8_t* rows = top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth;
-        // All the loads first: the stores go to other addresses, but the
-        // processor cannot always tell so soon.
-        __m512i a[4], b[4];
-#pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) {
-          a[c] = _mm512_loadu_si512(left + 64 * c);
-          b[c] = _mm512_loadu_si512(right + 64 * c);
-        }
-#pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) DecodeColumnsAvx512(a[c], b[c], c & 1, rows + 4 * c * stride, stride);
-      },
-      [=](std::int32_t bx, std::int32_t by) RASTIK_AVX512 {
-        DecodeAvx2(page + BlockBytes(bx, by), top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth, stride, 1, 0, 1);
-      });
-}
-
 RASTIK_AVX512_KERNEL void EncodeAvx512(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
-                                       std::int32_t firstRow, std::int32_t endRow, std::uint8_t* page) {
-  ForEachBlockPair(
-      across, firstRow, endRow,
-      [=](std::int32_t bx, std::int32_t by) RASTIK_AVX512 {
-        std::uint8_t* left = page + BlockBytes(bx, by);
-        std::uint8_t* right = page + BlockBytes(bx + 1, by);
-        const std::uint8_t* rows = top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth;
-#pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) EncodeColumnsAvx512(rows + 4 * c * stride, stride, c & 1, left + 64 * c, right + 64 * c);
-      },
-      [=](std::int32_t bx, std::int32_t by) RASTIK_AVX512 {
-        EncodeAvx2(top + by * kNative4BlockHeight * stride + bx * kNative4BlockWidth, stride, 1, 0, 1, page + BlockBytes(bx, by));
-      });
+                                       std::int32_t blockRow, std::uint8_t* pages) {
+  for (int c = 0; c < 4; ++c) {
+    const std::uint8_t* rows = top + 4 * c * stride;
+    std::int32_t bx = 0;
+    for (; bx + 1 < across; bx += 2)
+      EncodeColumnsAvx512(rows + bx * kNative4BlockWidth, stride, c & 1, pages + BlockBytes(bx, blockRow) + 64 * c,
+                          pages + BlockBytes(bx + 1, blockRow) + 64 * c);
+    if (bx < across)
+      EncodeColumnAvx2(rows + bx * kNative4BlockWidth, stride, c & 1, pages + BlockBytes(bx, blockRow) + 64 * c);
+  }
 }
 
 constexpr Native4BlockKernels kSsse3{DecodeSsse3, EncodeSsse3};
