@@ -131,43 +131,50 @@ RASTIK_AVX2 inline __m256i GroupOrder(bool crossed) {
   return crossed ? _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6) : _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
 }
 
-// Two rows from the nibbles of chunks 0 and 2 (`a`) and 1 and 3 (`b`).
-RASTIK_AVX2 inline void StoreRows(__m256i a, __m256i b, bool crossed, std::uint8_t* first, std::uint8_t* second) {
-  const __m256i lowWords = _mm256_set1_epi32(0xFFFF), order = RowOrder(crossed);
-  Store32(first, _mm256_permutevar8x32_epi32(_mm256_or_si256(_mm256_and_si256(a, lowWords), _mm256_slli_epi32(b, 16)), order));
-  Store32(second, _mm256_permutevar8x32_epi32(_mm256_or_si256(_mm256_srli_epi32(a, 16), _mm256_andnot_si256(lowWords, b)), order));
+// Pixel x ^ 4 for every x: dwords swapped in pairs. The byte that holds
+// pixel x of row 0 (or 1) in its low nibble holds pixel x ^ 4 of row 2 (or
+// 3) in its high one: the two rows' words differ in their halves, and x's
+// bit 2 picks the half.
+RASTIK_AVX2 inline __m256i OtherHalf(__m256i v) { return _mm256_shuffle_epi32(v, 0xB1); }
+
+// Rows r and r + 2 from the bytes of row r, in the row's order.
+RASTIK_AVX2 inline void StoreRowAndItsPair(__m256i bytes, std::uint8_t* row, std::ptrdiff_t stride) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  Store32(row, _mm256_and_si256(bytes, nibble));
+  Store32(row + 2 * stride, OtherHalf(_mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
 }
 
 RASTIK_AVX2 inline void DecodeColumnAvx2(const std::uint8_t* column, bool odd, std::uint8_t* top, std::ptrdiff_t stride) {
-  const __m256i nibble = _mm256_set1_epi8(0x0F), transpose = Transpose4x4();
-  const __m256i even = _mm256_shuffle_epi8(
+  const __m256i transpose = Transpose4x4(), lowWords = _mm256_set1_epi32(0xFFFF), order = RowOrder(odd);
+  // Chunks 0 and 2, and 1 and 3, each as (group, row) words of pairs.
+  const __m256i a = _mm256_shuffle_epi8(
       _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(column)), Load16(column + 32), 1), transpose);
-  const __m256i next = _mm256_shuffle_epi8(
+  const __m256i b = _mm256_shuffle_epi8(
       _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(column + 16)), Load16(column + 48), 1), transpose);
-  StoreRows(_mm256_and_si256(even, nibble), _mm256_and_si256(next, nibble), odd, top, top + stride);
-  StoreRows(_mm256_and_si256(_mm256_srli_epi16(even, 4), nibble), _mm256_and_si256(_mm256_srli_epi16(next, 4), nibble),
-            !odd, top + 2 * stride, top + 3 * stride);
+  StoreRowAndItsPair(
+      _mm256_permutevar8x32_epi32(_mm256_or_si256(_mm256_and_si256(a, lowWords), _mm256_slli_epi32(b, 16)), order),
+      top, stride);
+  StoreRowAndItsPair(
+      _mm256_permutevar8x32_epi32(_mm256_or_si256(_mm256_srli_epi32(a, 16), _mm256_andnot_si256(lowWords, b)), order),
+      top + stride, stride);
 }
 
-// Chunks 0 and 2 (`a`) and 1 and 3 (`b`), before the transpose, from two rows.
-RASTIK_AVX2 inline void ChunksOfRows(const std::uint8_t* first, const std::uint8_t* second, bool crossed, __m256i& a,
-                                     __m256i& b) {
-  const __m256i nibble = _mm256_set1_epi8(0x0F), lowWords = _mm256_set1_epi32(0xFFFF), order = GroupOrder(crossed);
-  const __m256i p0 = _mm256_permutevar8x32_epi32(_mm256_and_si256(Load32(first), nibble), order);
-  const __m256i p1 = _mm256_permutevar8x32_epi32(_mm256_and_si256(Load32(second), nibble), order);
-  a = _mm256_or_si256(_mm256_and_si256(p0, lowWords), _mm256_slli_epi32(p1, 16));
-  b = _mm256_or_si256(_mm256_srli_epi32(p0, 16), _mm256_andnot_si256(lowWords, p1));
+// The bytes of row r: its pixels in the low nibbles, those of row r + 2
+// in the high ones; dwords as (group, half).
+RASTIK_AVX2 inline __m256i BytesOfRowAndItsPair(const std::uint8_t* row, std::ptrdiff_t stride, __m256i order) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i low = _mm256_and_si256(Load32(row), nibble);
+  const __m256i high = OtherHalf(_mm256_and_si256(Load32(row + 2 * stride), nibble));
+  return _mm256_permutevar8x32_epi32(_mm256_or_si256(low, _mm256_slli_epi16(high, 4)), order);
 }
 
 RASTIK_AVX2 inline void EncodeColumnAvx2(const std::uint8_t* top, std::ptrdiff_t stride, bool odd, std::uint8_t* column) {
-  const __m256i transpose = Transpose4x4();
-  __m256i lowA, lowB, highA, highB;
-  ChunksOfRows(top, top + stride, odd, lowA, lowB);
-  ChunksOfRows(top + 2 * stride, top + 3 * stride, !odd, highA, highB);
-  const __m256i even = _mm256_shuffle_epi8(_mm256_or_si256(lowA, _mm256_slli_epi16(highA, 4)), transpose);
-  const __m256i next = _mm256_shuffle_epi8(_mm256_or_si256(lowB, _mm256_slli_epi16(highB, 4)), transpose);
-  Store32(column, _mm256_permute2x128_si256(even, next, 0x20));
-  Store32(column + 32, _mm256_permute2x128_si256(even, next, 0x31));
+  const __m256i transpose = Transpose4x4(), lowWords = _mm256_set1_epi32(0xFFFF), order = GroupOrder(odd);
+  const __m256i p0 = BytesOfRowAndItsPair(top, stride, order), p1 = BytesOfRowAndItsPair(top + stride, stride, order);
+  const __m256i a = _mm256_shuffle_epi8(_mm256_or_si256(_mm256_and_si256(p0, lowWords), _mm256_slli_epi32(p1, 16)), transpose);
+  const __m256i b = _mm256_shuffle_epi8(_mm256_or_si256(_mm256_srli_epi32(p0, 16), _mm256_andnot_si256(lowWords, p1)), transpose);
+  Store32(column, _mm256_permute2x128_si256(a, b, 0x20));
+  Store32(column + 32, _mm256_permute2x128_si256(a, b, 0x31));
 }
 
 RASTIK_AVX2_KERNEL void DecodeAvx2(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
@@ -230,7 +237,7 @@ constexpr std::array<std::array<ByteTable, 2>, 2> kColumnTables = [] {
 
 RASTIK_AVX512 inline __m512i Table(const ByteTable& t) { return _mm512_loadu_si512(t.data()); }
 
-// Pixel x ^ 4 for every x: dwords swapped in pairs.
+// Pixel x ^ 4 for every x, as in AVX2's OtherHalf.
 RASTIK_AVX512 inline __m512i OtherHalf(__m512i v) { return _mm512_shuffle_epi32(v, _MM_PERM_CDAB); }
 
 RASTIK_AVX512 inline void DecodeColumnsAvx512(__m512i left, __m512i right, int p, std::uint8_t* top,
