@@ -345,6 +345,22 @@ TEST(FindTim2Pictures, OnePictureOfTwoPalettesNamesOnlyThePalette) {
   EXPECT_EQ(names, (std::vector<std::string>{"TIM2 at h1A40", "TIM2 at h1A40, palette 2"}));
 }
 
+// A file that starts inside the pictures of one listed before it shares its
+// bytes rather than holding its own: it gives its first row alone, so that
+// files nested in one another cannot multiply the rows.
+TEST(FindTim2Pictures, AFileInsideTheTexelsOfAnotherGivesItsFirstRowAlone) {
+  const BuiltFile inner = Tim2File(0, ThreePictures({"", 0, 0x03, 48, 0}));
+  ASSERT_EQ(FindTim2Pictures(inner.bytes).pictures.size(), 5u);
+  PictureSpec outer = Indexed(8, 64, 64, 0x83, 256, 6);
+  std::copy(inner.bytes.begin(), inner.bytes.end(), outer.pixels.begin() + 100);
+  const BuiltFile file = Tim2File(0, {outer});
+  const Tim2Scan scan = FindTim2Pictures(file.bytes);
+  ASSERT_EQ(scan.pictures.size(), 2u);
+  EXPECT_EQ(scan.pictures[0].offset, 0);
+  EXPECT_EQ(scan.pictures[1].offset, static_cast<std::int32_t>(file.pixelStarts[0] + 100));
+  EXPECT_EQ(scan.pictures[1].bookmark.Name, "TIM2 at " + HexOf(file.pixelStarts[0] + 100) + ", picture 1");
+}
+
 // A file cut short lists what lies whole before the cut, and reads nothing
 // after it: each cut is a copy of its own size, for the sanitizers to watch.
 TEST(FindTim2Pictures, AFileCutShortKeepsThePicturesBeforeTheCut) {
