@@ -58,9 +58,12 @@ constexpr NibblePairs kLowFirst(false), kHighFirst(true);
 // Entries first to first + n of 4-bit rows in plain order into `row`.
 void ExpandNibbles(const std::uint8_t* bytes, std::int64_t first, std::int32_t n, bool highFirst,
                    std::uint8_t* row) {
+  // With none, `bytes` may be no pointer at all (nothing of the texture in
+  // the archive), where even pointing past it is undefined.
+  if (n <= 0) return;
   const NibblePairs& order = highFirst ? kHighFirst : kLowFirst;
   std::int32_t x = 0;
-  if (n > 0 && (first & 1)) row[x++] = order.pixels[bytes[first >> 1]][1];
+  if (first & 1) row[x++] = order.pixels[bytes[first >> 1]][1];
   const std::uint8_t* from = bytes + ((first + x) >> 1);
 #ifdef __SSE2__
   // 16 bytes to 32 pixels at a time: every x86-64 processor has SSE2.
