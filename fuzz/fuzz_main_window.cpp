@@ -8,6 +8,7 @@
 // Files the dialogs can answer with are made once, at start: good and broken
 // archives, bookmark lists, palettes, BMP and TIM2 pictures, a missing file,
 // a folder, and names for the saves (removed before each input).
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -37,6 +38,7 @@
 #include "main_window_script.h"
 #include "scripted_prompts.h"
 #include "texture/tdib.h"
+#include "texture/texture_layout.h"
 #include "tim2_fixture.h"
 
 using namespace rastik;
@@ -87,6 +89,7 @@ std::vector<std::uint8_t> Bmp(const QImage& image) {
 void MakeFiles() {
   const demo::DemoSet demo = demo::MakeDemoSet();
   Write("demo.txd", demo.txd);
+  Write("demo-tim2.txd", demo.tim2Archive);
   Write("empty.txd", {});
   Write("short.txd", {1, 2, 3});
 
@@ -162,6 +165,11 @@ void Check(TMainForm& form, const AppState& state, qsizetype boxesBefore, int co
   if (form.Action("UpdateAction")->isEnabled() != any || form.Action("RemoveAction")->isEnabled() != any ||
       form.Action("ClearAction")->isEnabled() != any)
     Fail("enabled states do not follow the list");
+  for (const TextureLayout layout : kLayouts) {
+    const QAction* item = form.Action(kLayoutActions[static_cast<int>(layout)]);
+    if (item->isChecked() != (layout == state.View.Layout()) || item->isEnabled() != LayoutFits(layout, state.View.bpp))
+      Fail("the Layout menu does not follow the view");
+  }
   if (state.Surface.BitCount() != 8 && !state.Surface.IsEmpty()) Fail("the surface is not 8 bits deep");
   for (FinderWindow* finder : {static_cast<FinderWindow*>(form.PaletteFinder()),
                                static_cast<FinderWindow*>(form.Tim2Finder())})
@@ -250,7 +258,9 @@ StepDone Step(fuzz::FuzzInput& in, TMainForm& form, const AppState& state, Scrip
     // The View menu halves and doubles sizes the program holds but Go to
     // refused (65536 x 65536): from there it reaches surfaces of gigabytes,
     // which the program takes, but which pass the fuzzer's memory limit.
-    const bool viewStep = kind >= IndexOf(kActions, "OffsetOnAction") && kind <= IndexOf(kActions, "ZoomFitAction");
+    // A layout decodes the view anew at the size it has, so it stays out too.
+    const bool viewStep = (kind >= IndexOf(kActions, "OffsetOnAction") && kind <= IndexOf(kActions, "ZoomFitAction")) ||
+                          kind >= IndexOf(kActions, "LayoutSwizzledAction");
     if (viewStep && std::int64_t{state.View.width} * state.View.height > (std::int64_t{1} << 24)) {
       Trace("  skipped: the view is too large to step");
       return {0, true};

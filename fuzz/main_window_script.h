@@ -20,8 +20,9 @@
 namespace rastik::fuzz::script {
 
 // The File and Edit menus' actions, then those of History, View, Image and
-// Find.
-inline constexpr std::array<const char*, 39> kActions = {
+// Find, then View > Layout's (added last, so that earlier ones keep their
+// bytes).
+inline constexpr std::array<const char*, 44> kActions = {
     "AddAction",       "UpdateAction",      "OpenAction",         "SaveAction",        "MoveUpAction",
     "MoveDownAction",  "RemoveAction",      "ClearAction",        "OpenBMP",           "SaveBMP",
     "GotoAction",      "GetPalette",        "OpenTXDAction",      "SaveTXDAction",     "OpenActAction",
@@ -29,7 +30,12 @@ inline constexpr std::array<const char*, 39> kActions = {
     "OffsetBackAction", "RowOnAction",      "TextureOnAction",    "PageOnAction",      "WidthMoreAction",
     "WidthDoubleAction", "WidthHalveAction", "HeightDoubleAction", "HeightHalveAction", "DepthAction",
     "PaletteOnAction", "PaletteBackAction", "ZoomInAction",       "ZoomFitAction",     "ExportPngAction",
-    "ImportPngAction", "ExportTm2Action",   "FindPalettesAction", "FindTim2Action"};
+    "ImportPngAction", "ExportTm2Action",   "FindPalettesAction", "FindTim2Action",    "LayoutSwizzledAction",
+    "LayoutLinearAction", "LayoutLinearHighAction", "LayoutNative4Action", "NextLayoutAction"};
+
+// View > Layout's items, by the layout's stored code.
+inline constexpr std::array<const char*, 4> kLayoutActions = {"LayoutSwizzledAction", "LayoutLinearAction",
+                                                              "LayoutLinearHighAction", "LayoutNative4Action"};
 
 enum ListEvent : std::uint8_t {
   kClick = kActions.size(),
@@ -60,12 +66,12 @@ inline constexpr std::array<const char*, 32> kNumbers = {
 
 // Names in the fuzzer's folder: made at start, missing, a folder, or written
 // by the saves (removed before each input).
-inline constexpr std::array<const char*, 28> kFiles = {
+inline constexpr std::array<const char*, 29> kFiles = {
     "demo.txd",  "empty.txd",   "short.txd",   "missing.txd", ".",          "demo.bml",  "huge.bml",
     "odd.bml",   "cut.bml",     "magic.bml",   "empty.bml",   "demo.act",   "short.act", "indexed.bmp",
     "rgb.bmp",   "mono.bmp",    "cut.bmp",     "junk.bmp",    "demo.tm2",   "eight.tm2", "cut.tm2",
     "version.tm2", "out/out.txd", "out/out.bmp", "out/out.bml", "no/such/folder/x.txd", "out/out.png",
-    "out/out.tm2"};
+    "out/out.tm2", "demo-tim2.txd"};
 
 inline constexpr std::uint8_t kCancelFile = 7;
 

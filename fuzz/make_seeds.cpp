@@ -302,7 +302,19 @@ int main(int argc, char** argv) {
                  List(kFinderPick, 2), Action("OpenTXDAction", "demo.txd"), List(kFinderPick, 3),
                  Action("FindTim2Action"), List(kFinderStop, 1), List(kFinderClose, 0), Action("RedoAction"),
                  Action("FindPalettesAction"), Action("OpenTXDAction", "short.txd"), List(kFinderWait, 0),
-                 List(kFinderPick, 4)})});
+                 List(kFinderPick, 4)}),
+           // Layouts: each one on a 4-bit texture, a picture put back through
+           // one, those that do not fit 8 bits, a list that keeps them saved
+           // and read back, and the linear bookmarks of a TIM2 file inside.
+           Join({Action("OpenTXDAction", "demo.txd"), Action("OpenAction", "demo.bml"), List(kClick, 3),
+                 Action("LayoutLinearAction"), Action("LayoutLinearHighAction"), Action("LayoutNative4Action"),
+                 Action("AddAction"), Action("ExportPngAction", "out/out.png"), Action("NextLayoutAction"),
+                 Action("ImportPngAction", "out/out.png"), Action("UndoAction"), Action("DepthAction"),
+                 Action("LayoutNative4Action"), Action("NextLayoutAction"), Action("UpdateAction"),
+                 Action("SaveAction", "out/out.bml"), Action("OpenAction", "out/out.bml"), List(kClick, 5),
+                 Action("OpenTXDAction", "demo-tim2.txd"), Action("FindTim2Action"), List(kFinderWait, 1),
+                 List(kFinderAddAll, 1), List(kClick, 7), Action("NextLayoutAction"),
+                 Action("ExportTm2Action", "out/out.tm2"), Action("OpenTM2Action", "out/out.tm2")})});
   }
 
   return failures == 0 ? 0 : 1;

@@ -1,5 +1,6 @@
-// Writes the demo archive, bookmark list, palette and TIM2 picture that the
-// README's walkthrough uses. Everything in them is drawn by tools/demo.
+// Writes the demo files that the README's walkthrough uses: the archive, its
+// bookmark list, a palette, a TIM2 picture and a small archive with a TIM2
+// file inside. Everything in them is drawn by tools/demo.
 #include <cstdio>
 #include <exception>
 
@@ -13,6 +14,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_demo: %s\n", e.what());
     return 1;
   }
-  std::printf("wrote demo.txd, demo.bml, demo.act and demo.tm2 in %s\n", folder.c_str());
+  std::printf("wrote demo.txd, demo.bml, demo.act, demo.tm2 and demo-tim2.txd in %s\n", folder.c_str());
   return 0;
 }

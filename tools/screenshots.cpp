@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -45,6 +48,40 @@ bool Save(QWidget& widget, const QString& path) {
   const bool ok = widget.grab().save(path);
   std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
   return ok;
+}
+
+// The window with a menu dropped down from the menu bar and one of its
+// submenus open, drawn over it where they open. What hangs out of the window
+// lies over nothing (transparent), as the main window has a fixed size.
+bool SaveWithMenus(QMainWindow& window, QMenu& menu, QMenu& submenu, const QString& path) {
+  QMenuBar* bar = window.menuBar();
+  const QRect item = bar->actionGeometry(menu.menuAction());
+  menu.popup(bar->mapToGlobal(item.bottomLeft()));
+  menu.setActiveAction(submenu.menuAction());
+  submenu.popup(menu.mapToGlobal(menu.actionGeometry(submenu.menuAction()).topRight()));
+  QApplication::processEvents();
+  const QPoint menuAt = bar->mapTo(&window, item.bottomLeft());
+  const QPoint submenuAt = menuAt + menu.actionGeometry(submenu.menuAction()).topRight();
+  const QRect area = window.rect() | QRect(menuAt, menu.size()) | QRect(submenuAt, submenu.size());
+  QPixmap picture(area.size());
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.drawPixmap(-area.topLeft(), window.grab());
+  painter.drawPixmap(menuAt - area.topLeft(), menu.grab());
+  painter.drawPixmap(submenuAt - area.topLeft(), submenu.grab());
+  painter.end();
+  submenu.hide();
+  menu.hide();
+  const bool ok = picture.save(path);
+  std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+  return ok;
+}
+
+void WaitFor(FinderWindow& finder) {
+  if (!finder.Running()) return;
+  QEventLoop wait;
+  QObject::connect(&finder, &FinderWindow::Finished, &wait, &QEventLoop::quit);
+  wait.exec();
 }
 
 }  // namespace
@@ -89,6 +126,11 @@ int main(int argc, char** argv) {
   ok &= Save(*imageMenu, out + "/image-menu.png");
   imageMenu->hide();
 
+  // View > Layout open over a 4-bit texture, where every layout fits.
+  form.Bookmarks().Select(form.Bookmarks().Entry(demo::kTilesIndex));
+  ok &= SaveWithMenus(form, *form.findChild<QMenu*>("ViewMenu"), *form.findChild<QMenu*>("LayoutMenu"),
+                      out + "/layout-menu.png");
+
   // The tower larger than it fits, then the palettes found for it.
   form.Bookmarks().Select(form.Bookmarks().Entry(demo::kTowerIndex));
   run("ZoomInAction");
@@ -96,13 +138,25 @@ int main(int argc, char** argv) {
   run("ZoomFitAction");
   run("FindPalettesAction");
   FinderWindow* finder = form.PaletteFinder();
-  if (finder->Running()) {
-    QEventLoop wait;
-    QObject::connect(finder, &FinderWindow::Finished, &wait, &QEventLoop::quit);
-    wait.exec();
-  }
+  WaitFor(*finder);
   ok &= Save(*finder, out + "/find-palettes.png");
   finder->close();
+
+  // The archive with a TIM2 file inside: every picture and palette found,
+  // added as linear bookmarks, the sign shown in its night palette.
+  prompts.files = {sample("demo-tim2.txd")};
+  run("OpenTXDAction");
+  run("ClearAction");
+  run("FindTim2Action");
+  Tim2FinderWindow* tim2 = form.Tim2Finder();
+  WaitFor(*tim2);
+  tim2->findChild<QPushButton*>("Tim2AddAll")->click();
+  tim2->close();
+  // Picked as a click picks it: a command, after which the status area and
+  // the View menu show the bookmark's layout.
+  form.Bookmarks().Selection()->select(form.Bookmarks().Entry(1),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ok &= Save(form, out + "/tim2-inside-archive.png");
 
   TGotoDialog& options = *windows.gotoDialog;
   QTimer::singleShot(0, [&] {

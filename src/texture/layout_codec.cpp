@@ -58,9 +58,12 @@ constexpr NibblePairs kLowFirst(false), kHighFirst(true);
 // Entries first to first + n of 4-bit rows in plain order into `row`.
 void ExpandNibbles(const std::uint8_t* bytes, std::int64_t first, std::int32_t n, bool highFirst,
                    std::uint8_t* row) {
+  // With none, `bytes` may be no pointer at all (nothing of the texture in
+  // the archive), where even pointing past it is undefined.
+  if (n <= 0) return;
   const NibblePairs& order = highFirst ? kHighFirst : kLowFirst;
   std::int32_t x = 0;
-  if (n > 0 && (first & 1)) row[x++] = order.pixels[bytes[first >> 1]][1];
+  if (first & 1) row[x++] = order.pixels[bytes[first >> 1]][1];
   const std::uint8_t* from = bytes + ((first + x) >> 1);
 #ifdef __SSE2__
   // 16 bytes to 32 pixels at a time: every x86-64 processor has SSE2.
@@ -197,7 +200,11 @@ void DecodeNative4(std::span<const std::uint8_t> bytes, const ViewState& view, T
   const std::int32_t w = surface.Width(), h = surface.Height();
   const auto available = static_cast<std::int64_t>(bytes.size());
   const Native4BlockKernels* kernels = Native4KernelsFor(path);
-  const auto [top, stride] = TopAndStride(surface);
+  // Names of their own rather than a structured binding, which the lambdas
+  // below could not capture with clang before 16.
+  const auto rows = TopAndStride(surface);
+  const auto top = rows.first;
+  const std::ptrdiff_t stride = rows.second;
   ForEachNative4Part(
       w, h, Native4PagesAcross(view.width), available, kernels != nullptr,
       [&](std::int64_t start, std::int32_t x, std::int32_t y, std::int32_t across, std::int32_t blockRow) {
@@ -216,7 +223,11 @@ void EncodeNative4(const TDIB& picture, const ViewState& view, std::span<std::ui
   const auto available = static_cast<std::int64_t>(bytes.size());
   // The kernels read a byte a pixel; a 4-bit picture goes through the map.
   const Native4BlockKernels* kernels = picture.BitCount() == 8 ? Native4KernelsFor(path) : nullptr;
-  const auto [top, stride] = TopAndStride(picture);
+  // Names of their own rather than a structured binding, which the lambdas
+  // below could not capture with clang before 16.
+  const auto rows = TopAndStride(picture);
+  const auto top = rows.first;
+  const std::ptrdiff_t stride = rows.second;
   ForEachNative4Part(
       w, h, Native4PagesAcross(view.width), available, kernels != nullptr,
       [&](std::int64_t start, std::int32_t x, std::int32_t y, std::int32_t across, std::int32_t blockRow) {

@@ -464,6 +464,20 @@ TEST(Scan, TheTim2PicturesOfAnArchiveAsAList) {
   for (const char* place : {"h22000  0.", "h22C00  0.", "h23800  0."}) EXPECT_TRUE(Has(run.out, place)) << run.out;
 }
 
+// The README's example of the archive with a TIM2 file inside is what scan
+// says of it.
+TEST(Scan, OfTheDemoTim2ArchiveIsTheReadmesExample) {
+  const Demo d;
+  const Result run = d.Cli({"scan", "$D/demo-tim2.txd", "--tim2"});
+  ASSERT_EQ(run.status, cli::kExitDone) << run.err;
+  std::ifstream readme(std::string(RASTIK_SOURCE_DIR) + "/README.md");
+  std::string row, shown;
+  while (std::getline(readme, row) && !row.starts_with("$ rastik-cli scan samples/demo-tim2.txd --tim2")) {
+  }
+  while (std::getline(readme, row) && !row.starts_with("$ ") && !row.starts_with("```")) shown += row + "\n";
+  EXPECT_EQ(run.out, shown);
+}
+
 // The program itself, with no display: help, and an export whose files are
 // the window's, with nothing on standard error when it is not a terminal.
 TEST(Program, HelpOfEveryCommandWithNoDisplay) {

@@ -87,6 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{TextureLayout::kNative4, 4, 256, 256},
                       LayoutCase{TextureLayout::kNative4, 4, 130, 20}, LayoutCase{TextureLayout::kNative4, 8, 64, 32}));
 
+// A texture that lies wholly outside the archive, after its end or before
+// its start, reads as 0 in every layout.
+TEST(LayoutCodec, TextureOutsideTheArchiveReadsAsZero) {
+  TextureBuffer buffer;
+  buffer.Assign(Bytes(64, 0xAA));
+  for (const TextureLayout layout : kLayouts)
+    for (const std::int32_t bpp : {4, 8})
+      for (const std::int32_t offset : {64, 1000, -5000}) {
+        const ViewState view{offset, 40, 6, bpp, layout};
+        EXPECT_EQ(Pixels(Decoded(buffer, view)), Bytes(240, 0))
+            << LayoutWord(layout) << " " << bpp << " bits at " << offset;
+      }
+}
+
 // Rows in plain order, as a TIM2 picture keeps them: the first row first,
 // and at 4 bits two pixels a byte, the earlier in the low (or high) nibble.
 TEST(LayoutCodec, RowsInPlainOrder) {

@@ -239,39 +239,102 @@ void PutLE32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
-// A one-picture TIM2 file: 4-bit, 32-bit palette of 16 entries.
-std::vector<std::uint8_t> Tim2File(int width, int height, const std::vector<std::uint8_t>& pixels, const Palette& palette) {
-  std::vector<std::uint8_t> pixelBytes;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x + 1 < width; x += 2) {
-      const std::size_t at = std::size_t(y) * width + x;
-      pixelBytes.push_back(std::uint8_t(pixels[at] | pixels[at + 1] << 4));  // left pixel low
-    }
-  std::vector<std::uint8_t> paletteBytes;
-  for (int i = 0; i < 16; ++i)
-    for (int k : {2, 1, 0, 3}) paletteBytes.push_back(palette[4 * i + k]);  // red, green, blue, alpha
+// One picture of a TIM2 file: its indices, top row first, and its palettes,
+// 16 entries each at 4 bits and 256 at 8.
+struct Tim2Picture {
+  int width = 0;
+  int height = 0;
+  int bpp = 4;
+  std::vector<std::uint8_t> pixels;
+  std::vector<Palette> palettes;
+  std::uint8_t paletteType = 0x03;  // 32-bit entries; 0x83 when they are in plain order at 8 bits
+};
 
-  std::vector<std::uint8_t> f = {'T', 'I', 'M', '2', 4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  const std::uint32_t headerSize = 48;
-  PutLE32(f, headerSize + std::uint32_t(pixelBytes.size() + paletteBytes.size()));
-  PutLE32(f, std::uint32_t(paletteBytes.size()));
-  PutLE32(f, std::uint32_t(pixelBytes.size()));
-  f.push_back(std::uint8_t(headerSize));
-  f.push_back(0);
-  f.push_back(16);  // colours
-  f.push_back(0);
-  f.push_back(1);  // one mipmap level
-  f.push_back(0);
-  f.push_back(0x03);  // 32-bit palette
-  f.push_back(4);     // 4 bits per pixel
-  f.push_back(std::uint8_t(width));
-  f.push_back(std::uint8_t(width >> 8));
-  f.push_back(std::uint8_t(height));
-  f.push_back(std::uint8_t(height >> 8));
-  f.resize(16 + headerSize, 0);
-  f.insert(f.end(), pixelBytes.begin(), pixelBytes.end());
-  f.insert(f.end(), paletteBytes.begin(), paletteBytes.end());
+// A TIM2 file: the file header, then each picture's 48-byte header, pixel
+// rows (at 4 bits the left pixel in the low nibble) and palettes one after
+// the other, entries as red, green, blue, alpha.
+std::vector<std::uint8_t> Tim2File(const std::vector<Tim2Picture>& pictures) {
+  std::vector<std::uint8_t> f = {'T', 'I', 'M', '2', 4, 0, std::uint8_t(pictures.size()), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (const Tim2Picture& p : pictures) {
+    std::vector<std::uint8_t> pixelBytes;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; x += 8 / p.bpp) {
+        const std::size_t at = std::size_t(y) * p.width + x;
+        pixelBytes.push_back(p.bpp == 8 ? p.pixels[at] : std::uint8_t(p.pixels[at] | p.pixels[at + 1] << 4));
+      }
+    const int entries = p.bpp == 4 ? 16 : 256;
+    std::vector<std::uint8_t> paletteBytes;
+    for (const Palette& palette : p.palettes)
+      for (int i = 0; i < entries; ++i)
+        for (int k : {2, 1, 0, 3}) paletteBytes.push_back(palette[4 * i + k]);
+
+    const std::size_t start = f.size();
+    const std::uint32_t headerSize = 48;
+    PutLE32(f, headerSize + std::uint32_t(pixelBytes.size() + paletteBytes.size()));
+    PutLE32(f, std::uint32_t(paletteBytes.size()));
+    PutLE32(f, std::uint32_t(pixelBytes.size()));
+    f.push_back(std::uint8_t(headerSize));
+    f.push_back(0);
+    const int colours = entries * int(p.palettes.size());
+    f.push_back(std::uint8_t(colours));
+    f.push_back(std::uint8_t(colours >> 8));
+    f.push_back(0);  // picture format
+    f.push_back(1);  // one mipmap level
+    f.push_back(p.paletteType);
+    f.push_back(std::uint8_t(p.bpp == 4 ? 4 : 5));  // image type
+    f.push_back(std::uint8_t(p.width));
+    f.push_back(std::uint8_t(p.width >> 8));
+    f.push_back(std::uint8_t(p.height));
+    f.push_back(std::uint8_t(p.height >> 8));
+    f.resize(start + headerSize, 0);
+    f.insert(f.end(), pixelBytes.begin(), pixelBytes.end());
+    f.insert(f.end(), paletteBytes.begin(), paletteBytes.end());
+  }
   return f;
+}
+
+// A sign in 16 colours, shown by day in one palette and by night in the other.
+Tim2Picture Sign() {
+  Tim2Picture p{128, 64, 4, {}, {GreyRamp(), GreyRamp()}};
+  Canvas c(128, 64, 1);
+  for (int y = 40; y < 64; ++y) c.Rect(0, y, 128, y + 1, 2 + (y - 40) / 6);  // hills, darker below
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 128; ++x)
+      if ((x - 104) * (x - 104) + (y - 14) * (y - 14) < 81) c.Set(x, y, 6);  // sun or moon
+  c.Rect(6, 6, 86, 36, 7);
+  c.Rect(8, 8, 84, 34, 8);
+  c.Text("TIM2", 12, 11, 3, 9);
+  c.Text("2 PALETTES", 68 - 6 * 10, 46, 1, 10);
+  p.pixels = c.px;
+  const int day[11][3] = {{0, 0, 0},      {120, 190, 250}, {90, 170, 70},  {70, 150, 60},   {50, 130, 50},
+                          {40, 110, 40},  {255, 220, 60},  {90, 60, 30},   {250, 240, 210}, {200, 40, 40},
+                          {255, 255, 255}};
+  const int night[11][3] = {{0, 0, 0},     {15, 20, 60},  {20, 45, 40},   {15, 38, 34},    {10, 30, 28},
+                            {6, 24, 22},   {235, 235, 250}, {50, 35, 20}, {250, 220, 110}, {120, 20, 30},
+                            {255, 230, 120}};
+  for (int i = 0; i < 11; ++i) {
+    SetRgb(p.palettes[0], i, day[i][0], day[i][1], day[i][2]);
+    SetRgb(p.palettes[1], i, night[i][0], night[i][1], night[i][2]);
+  }
+  return p;
+}
+
+// A shaded ball in 256 colours, its entries in plain order.
+Tim2Picture SmallBall() {
+  Tim2Picture p{64, 64, 8, {}, {GreyRamp()}, 0x83};
+  Canvas c(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      c.Set(x, y, 16 + y);
+      const double dx = (x - 32) / 26.0, dy = (y - 30) / 26.0, r2 = dx * dx + dy * dy;
+      if (r2 < 1) c.Set(x, y, 128 + int(std::max(0.0, -0.5 * dx - 0.6 * dy + 0.62 * std::sqrt(1 - r2)) * 127));
+    }
+  c.Text("8 BIT", 3, 3, 1, 1);
+  p.pixels = c.px;
+  SetRgb(p.palettes[0], 1, 255, 255, 255);
+  for (int i = 16; i < 128; ++i) SetRgb(p.palettes[0], i, 30 + i / 2, 60 + i / 3, 90 + i);
+  for (int i = 128; i < 256; ++i) SetRgb(p.palettes[0], i, 60 + (i - 128) * 3 / 2, 20 + (i - 128), 120 + (i - 128));
+  return p;
 }
 
 }  // namespace
@@ -315,7 +378,11 @@ DemoSet MakeDemoSet() {
     for (int k = 0; k < 3; ++k) set.tm2Palette[4 * i + k] = std::uint8_t(i);
     set.tm2Palette[4 * i + 3] = 0;
   }
-  set.tm2 = Tim2File(banner.width, banner.height, set.tm2Pixels, set.tm2Palette);
+  set.tm2 = Tim2File({{banner.width, banner.height, 4, set.tm2Pixels, {set.tm2Palette}}});
+
+  set.tim2Archive = Filler(0x8000);
+  const std::vector<std::uint8_t> pictures = Tim2File({Sign(), SmallBall()});
+  std::copy(pictures.begin(), pictures.end(), set.tim2Archive.begin() + kTim2FileOffset);
   return set;
 }
 
@@ -325,6 +392,7 @@ void WriteDemoFiles(const DemoSet& set, const std::string& folder) {
   WriteWholeFile(folder + "/demo.bml", set.bml);
   WriteWholeFile(folder + "/demo.act", set.act);
   WriteWholeFile(folder + "/demo.tm2", set.tm2);
+  WriteWholeFile(folder + "/demo-tim2.txd", set.tim2Archive);
 }
 
 }  // namespace rastik::demo

@@ -30,14 +30,20 @@ struct DemoSet {
   std::vector<std::uint8_t> tm2;  // samples/demo.tm2: a new banner, fits texture kBannerIndex
   std::vector<std::uint8_t> tm2Pixels;  // the TIM2 picture's indices, top row first
   Palette tm2Palette{};
+  // samples/demo-tim2.txd: filler with one TIM2 file at kTim2FileOffset of
+  // two pictures, a 4-bit sign with a day and a night palette, then an
+  // 8-bit ball, as games keep TIM2 files inside their archives.
+  std::vector<std::uint8_t> tim2Archive;
 };
 
 inline constexpr int kBannerIndex = 1;
 inline constexpr int kTowerIndex = 2;
+inline constexpr int kTilesIndex = 3;
+inline constexpr std::int32_t kTim2FileOffset = 0x2A54;
 
 DemoSet MakeDemoSet();
 
-// Writes demo.txd, demo.bml, demo.act and demo.tm2 into the folder.
+// Writes demo.txd, demo.bml, demo.act, demo.tm2 and demo-tim2.txd into the folder.
 void WriteDemoFiles(const DemoSet& set, const std::string& folder);
 
 }  // namespace rastik::demo
