@@ -29,9 +29,14 @@ __attribute__((target("avx2"))) void CopyRowsAvx2(std::uint8_t* to, std::ptrdiff
     // Loads ahead of stores, four at a time, so that no load waits on a
     // store that only seems to overlap it.
     for (; x + 128 <= bytes; x += 128) {
-      __m256i v[4];
-      for (int k = 0; k < 4; ++k) v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + 32 * k));
-      for (int k = 0; k < 4; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 32 * k), v[k]);
+      const auto* from32 = reinterpret_cast<const __m256i*>(in + x);
+      auto* to32 = reinterpret_cast<__m256i*>(out + x);
+      const __m256i a = _mm256_loadu_si256(from32), b = _mm256_loadu_si256(from32 + 1);
+      const __m256i c = _mm256_loadu_si256(from32 + 2), d = _mm256_loadu_si256(from32 + 3);
+      _mm256_storeu_si256(to32, a);
+      _mm256_storeu_si256(to32 + 1, b);
+      _mm256_storeu_si256(to32 + 2, c);
+      _mm256_storeu_si256(to32 + 3, d);
     }
     for (; x + 32 <= bytes; x += 32)
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)));
