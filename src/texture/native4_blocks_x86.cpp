@@ -275,6 +275,7 @@ constexpr std::int64_t BlockBytes(std::int32_t bx, std::int32_t blockRow) {
 // out through AVX2.
 RASTIK_AVX512_KERNEL void DecodeAvx512(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
                                        std::int32_t across, std::int32_t blockRow) {
+#pragma GCC unroll 4
   for (int c = 0; c < 4; ++c) {
     std::uint8_t* rows = top + 4 * c * stride;
     std::int32_t bx = 0;
@@ -290,6 +291,7 @@ RASTIK_AVX512_KERNEL void DecodeAvx512(const std::uint8_t* pages, std::uint8_t* 
 
 RASTIK_AVX512_KERNEL void EncodeAvx512(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
                                        std::int32_t blockRow, std::uint8_t* pages) {
+#pragma GCC unroll 4
   for (int c = 0; c < 4; ++c) {
     const std::uint8_t* rows = top + 4 * c * stride;
     std::int32_t bx = 0;
