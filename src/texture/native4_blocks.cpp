@@ -66,18 +66,10 @@ const Native4BlockKernels* X86(CodecPath path) {
 }  // namespace
 
 const Native4BlockKernels* Native4KernelsFor(CodecPath path) {
-  switch (path) {
-    case CodecPath::kPerPixel:
-      return nullptr;
-    case CodecPath::kScalarTiles:
-      return &kScalar;
-    case CodecPath::kBest:
-      for (CodecPath widest : {CodecPath::kAvx512Tiles, CodecPath::kAvx2Tiles, CodecPath::kSsse3Tiles})
-        if (const Native4BlockKernels* k = X86(widest)) return k;
-      return &kScalar;
-    default:
-      return X86(path);
-  }
+  if (path == CodecPath::kPerPixel) return nullptr;
+  if (path == CodecPath::kBest) path = BestCodecPath();
+  if (path == CodecPath::kScalarTiles) return &kScalar;
+  return X86(path);
 }
 
 }  // namespace rastik

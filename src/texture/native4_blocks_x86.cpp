@@ -309,21 +309,16 @@ constexpr Native4BlockKernels kAvx512{DecodeAvx512, EncodeAvx512};
 
 }  // namespace
 
+// The block swizzle's kernels of a path run exactly where these do.
 const Native4BlockKernels* X86Kernels(CodecPath path) {
+  if (!CodecPathRuns(path)) return nullptr;
   switch (path) {
-    case CodecPath::kSsse3Tiles: {
-      static const bool has = __builtin_cpu_supports("ssse3");
-      return has ? &kSsse3 : nullptr;
-    }
-    case CodecPath::kAvx2Tiles: {
-      static const bool has = __builtin_cpu_supports("avx2");
-      return has ? &kAvx2 : nullptr;
-    }
-    case CodecPath::kAvx512Tiles: {
-      static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                              __builtin_cpu_supports("avx512vbmi");
-      return has ? &kAvx512 : nullptr;
-    }
+    case CodecPath::kSsse3Tiles:
+      return &kSsse3;
+    case CodecPath::kAvx2Tiles:
+      return &kAvx2;
+    case CodecPath::kAvx512Tiles:
+      return &kAvx512;
     default:
       return nullptr;
   }
