@@ -40,6 +40,8 @@ QString BookmarkListModel::ToolTip(const TBookmarkNode& bookmark) {
                     .arg(bookmark.Bpp);
   if (const TextureLayout layout = ViewOf(bookmark).Layout(); layout != TextureLayout::kSwizzled)
     tip += ", " + QString::fromUtf8(LayoutName(layout).data(), qsizetype(LayoutName(layout).size()));
+  if (const ViewState view = ViewOf(bookmark); view.IsPadded())
+    tip += QString(", stored as %1 x %2").arg(view.Stored().width).arg(view.Stored().height);
   return tip;
 }
 

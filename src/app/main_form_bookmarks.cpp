@@ -65,6 +65,8 @@ void TMainForm::AddActionExecute() {
   TBookmarkNode bookmark("Bookmark", v.offset, v.width, v.height, v.bpp);
   bookmark.Palette = state_.Surface.ColourTable();
   bookmark.Layout = v.layout;
+  bookmark.StoredWidth = v.storedWidth;
+  bookmark.StoredHeight = v.storedHeight;
   AddBookmark(std::move(bookmark), false);
   tree_->setFocus();
 }
@@ -85,6 +87,8 @@ void TMainForm::UpdateActionExecute() {
   b->Bpp = state_.View.bpp;
   b->Palette = state_.Surface.ColourTable();
   b->Layout = state_.View.layout;
+  b->StoredWidth = state_.View.storedWidth;
+  b->StoredHeight = state_.View.storedHeight;
 }
 
 void TMainForm::MoveUpActionExecute() {

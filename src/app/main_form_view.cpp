@@ -48,6 +48,11 @@ void TMainForm::SetView(const ViewState& view, const Palette* palette) {
 void TMainForm::GotoButtonClick() {
   if (std::optional<ViewState> view = prompts_.ShowOptions(state_.View)) {
     view->layout = state_.View.layout;
+    // The stored size stays with the shape it was found at.
+    const ViewState& now = state_.View;
+    const bool sameShape = view->width == now.width && view->height == now.height && view->bpp == now.bpp;
+    view->storedWidth = sameShape ? now.storedWidth : 0;
+    view->storedHeight = sameShape ? now.storedHeight : 0;
     SetView(*view);
   }
 }
@@ -61,7 +66,8 @@ void TMainForm::StepPalette(bool on) {
 }
 
 void TMainForm::SetLayout(TextureLayout layout) {
-  ViewState view = state_.View;
+  // The stored size was the old layout's.
+  ViewState view = layout == state_.View.layout ? state_.View : state_.View.Reshaped(state_.View.width, state_.View.height);
   view.layout = layout;
   SetView(view);
 }
@@ -88,8 +94,12 @@ void TMainForm::ShowLayout() {
     action->setEnabled(LayoutFits(layout, state_.View.bpp));
   }
   const std::string_view name = LayoutName(shown);
-  status_->SetLayout(shown == TextureLayout::kSwizzled ? QString()
-                                                       : QString::fromUtf8(name.data(), qsizetype(name.size())));
+  QString text = shown == TextureLayout::kSwizzled ? QString() : QString::fromUtf8(name.data(), qsizetype(name.size()));
+  if (state_.View.IsPadded()) {
+    const ViewState stored = state_.View.Stored();
+    text += QString(text.isEmpty() ? "stored as %1 x %2" : ", stored as %1 x %2").arg(stored.width).arg(stored.height);
+  }
+  status_->SetLayout(text);
 }
 
 void TMainForm::ConnectPictureArea() {

@@ -16,19 +16,49 @@ constexpr std::uint8_t kLayoutsMagic[4] = {0x00, 0x4C, 0x41, 0x59};
 constexpr std::uint32_t kLayoutsVersion = 1;
 constexpr std::size_t kLayoutsHeaderSize = 12;
 
+std::int32_t Int32At(const std::uint8_t* p) { return static_cast<std::int32_t>(ReadLE32(p)); }
+
+// Stored sizes follow the layouts in a block of their own: the same header,
+// then two 32-bit numbers a record.
+constexpr std::uint8_t kStoredMagic[4] = {0x00, 0x50, 0x41, 0x44};
+constexpr std::uint32_t kStoredVersion = 1;
+
 bool AllSwizzled(const std::vector<TBookmarkNode>& bookmarks) {
   return std::all_of(bookmarks.begin(), bookmarks.end(),
                      [](const TBookmarkNode& b) { return b.Layout == TextureLayout::kSwizzled; });
 }
 
-// The layouts' block after the records, when it is whole and this program's.
-void ReadLayouts(std::span<const std::uint8_t> rest, std::vector<TBookmarkNode>& bookmarks) {
-  if (rest.size() < kLayoutsHeaderSize || !std::equal(std::begin(kLayoutsMagic), std::end(kLayoutsMagic), rest.begin()))
-    return;
-  if (ReadLE32(rest.data() + 4) != kLayoutsVersion || ReadLE32(rest.data() + 8) != bookmarks.size()) return;
-  if (rest.size() - kLayoutsHeaderSize < bookmarks.size()) return;
-  for (std::size_t k = 0; k < bookmarks.size(); ++k)
-    bookmarks[k].Layout = LayoutOfCode(rest[kLayoutsHeaderSize + k]).value_or(TextureLayout::kSwizzled);
+bool NonePadded(const std::vector<TBookmarkNode>& bookmarks) {
+  return std::none_of(bookmarks.begin(), bookmarks.end(),
+                      [](const TBookmarkNode& b) { return b.StoredWidth != 0 || b.StoredHeight != 0; });
+}
+
+// The size of a block after the records with this magic and `perRecord`
+// bytes a record, when one starts `rest` whole with this version; else 0.
+std::size_t BlockSize(std::span<const std::uint8_t> rest, const std::uint8_t (&magic)[4], std::uint32_t version,
+                      std::size_t records, std::size_t perRecord) {
+  if (rest.size() < kLayoutsHeaderSize || !std::equal(std::begin(magic), std::end(magic), rest.begin())) return 0;
+  if (ReadLE32(rest.data() + 4) != version || ReadLE32(rest.data() + 8) != records) return 0;
+  if ((rest.size() - kLayoutsHeaderSize) / perRecord < records) return 0;
+  return kLayoutsHeaderSize + records * perRecord;
+}
+
+// The blocks after the records, when they are whole and this program's:
+// the layouts', then the stored sizes', either one may be missing. A block
+// that is not whole ends the reading; what came before it stays.
+void ReadBlocks(std::span<const std::uint8_t> rest, std::vector<TBookmarkNode>& bookmarks) {
+  const std::size_t n = bookmarks.size();
+  if (const std::size_t size = BlockSize(rest, kLayoutsMagic, kLayoutsVersion, n, 1); size > 0) {
+    for (std::size_t k = 0; k < n; ++k)
+      bookmarks[k].Layout = LayoutOfCode(rest[kLayoutsHeaderSize + k]).value_or(TextureLayout::kSwizzled);
+    rest = rest.subspan(size);
+  }
+  if (BlockSize(rest, kStoredMagic, kStoredVersion, n, 8) > 0)
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint8_t* sizes = rest.data() + kLayoutsHeaderSize + 8 * k;
+      bookmarks[k].StoredWidth = Int32At(sizes);
+      bookmarks[k].StoredHeight = Int32At(sizes + 4);
+    }
 }
 
 [[noreturn]] void InvalidFormat() {
@@ -38,8 +68,6 @@ void ReadLayouts(std::span<const std::uint8_t> rest, std::vector<TBookmarkNode>&
 [[noreturn]] void CannotSave(const std::string& path) {
   throw BookmarkFileError(BookmarkFileFault::kCannotSave, "Cannot save \"" + AbsolutePath(path) + "\"");
 }
-
-std::int32_t Int32At(const std::uint8_t* p) { return static_cast<std::int32_t>(ReadLE32(p)); }
 
 // The format stores counts and lengths as signed 32-bit numbers.
 bool FitsTheFormat(const std::vector<TBookmarkNode>& bookmarks) {
@@ -75,7 +103,7 @@ std::vector<TBookmarkNode> ParseBookmarkList(std::span<const std::uint8_t> file)
     std::copy_n(fields + 16, kPaletteBytes, b.Palette.begin());
     at += kBookmarkRecordBase + length;
   }
-  ReadLayouts(file.subspan(at), bookmarks);
+  ReadBlocks(file.subspan(at), bookmarks);
   return bookmarks;
 }
 
@@ -94,6 +122,8 @@ std::vector<std::uint8_t> BookmarkListBytes(const std::vector<TBookmarkNode>& bo
   for (const TBookmarkNode& b : bookmarks) size += kBookmarkRecordBase + b.Name.size();
   const bool layouts = !AllSwizzled(bookmarks);
   if (layouts) size += kLayoutsHeaderSize + bookmarks.size();
+  const bool stored = !NonePadded(bookmarks);
+  if (stored) size += kLayoutsHeaderSize + 8 * bookmarks.size();
   std::vector<std::uint8_t> out(size);
   std::copy(std::begin(kMagic), std::end(kMagic), out.begin());
   WriteLE32(out.data() + 4, static_cast<std::uint32_t>(bookmarks.size()));
@@ -113,6 +143,17 @@ std::vector<std::uint8_t> BookmarkListBytes(const std::vector<TBookmarkNode>& bo
     WriteLE32(p + 4, static_cast<std::uint32_t>(bookmarks.size()));
     p += 8;
     for (const TBookmarkNode& b : bookmarks) *p++ = static_cast<std::uint8_t>(b.Layout);
+  }
+  if (stored) {
+    p = std::copy(std::begin(kStoredMagic), std::end(kStoredMagic), p);
+    WriteLE32(p, kStoredVersion);
+    WriteLE32(p + 4, static_cast<std::uint32_t>(bookmarks.size()));
+    p += 8;
+    for (const TBookmarkNode& b : bookmarks) {
+      WriteLE32(p, static_cast<std::uint32_t>(b.StoredWidth));
+      WriteLE32(p + 4, static_cast<std::uint32_t>(b.StoredHeight));
+      p += 8;
+    }
   }
   return out;
 }

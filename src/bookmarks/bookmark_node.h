@@ -25,13 +25,18 @@ struct TBookmarkNode {
   std::int32_t Bpp = 0;
   rastik::Palette Palette{};
   TextureLayout Layout = TextureLayout::kSwizzled;  // kept beside the records of a list file
+  // The size the texture is stored at when larger than Width x Height, as
+  // ViewState has it; kept beside the records too.
+  std::int32_t StoredWidth = 0;
+  std::int32_t StoredHeight = 0;
 
   bool operator==(const TBookmarkNode&) const = default;
 };
 
 // The place a bookmark puts the view at.
 inline ViewState ViewOf(const TBookmarkNode& bookmark) {
-  return {bookmark.Offset, bookmark.Width, bookmark.Height, bookmark.Bpp, bookmark.Layout};
+  return {bookmark.Offset,        bookmark.Width,       bookmark.Height,      bookmark.Bpp,
+          bookmark.Layout,        bookmark.StoredWidth, bookmark.StoredHeight};
 }
 
 }  // namespace rastik

@@ -27,6 +27,7 @@ std::optional<TexelLocation> LocateTexel(const ViewState& view, std::int32_t x, 
   const std::int32_t w = view.width;
   const std::int32_t h = view.height;
   if (w <= 0 || h <= 0 || x < 0 || y < 0 || x >= w || y >= h) return std::nullopt;
+  if (view.IsPadded()) return LocateTexel(view.Stored(), x, y);
   if (view.Layout() != TextureLayout::kSwizzled) return LocateInLayout(view, x, y);
 
   // Both steps of the map undo themselves (rows 1 and 2 of a band of four

@@ -14,6 +14,7 @@ namespace rastik {
 
 std::int64_t TextureByteCount(const ViewState& view) {
   if (view.width <= 0 || view.height <= 0) return 0;
+  if (view.IsPadded()) return TextureByteCount(view.Stored());
   if (view.Layout() == TextureLayout::kNative4) return Native4ByteCount(view.width, view.height);
   // Rows in plain order pack their nibbles on across row ends, every pixel
   // with one; the block arrangement keeps (w div 2) bytes a row.
@@ -114,9 +115,43 @@ void WalkIntoEntries(const TDIB& picture, std::span<std::uint8_t> entries) {
   }
 }
 
+// The whole stored texture of a padded view, decoded a byte a pixel.
+TDIB DecodeStored(const TextureBuffer& buffer, const ViewState& stored, CodecPath path) {
+  TDIB whole;
+  whole.Resize(stored.width, stored.height, 8);
+  DecodeView(buffer, stored, whole, path);
+  return whole;
+}
+
+// A padded view's bytes: its pixels from the picture, which has none past
+// its own size (those are 0), the padding decoded from what `bytes` held and
+// encoded again, so that it comes back byte for byte.
+void EncodePadded(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes, CodecPath path) {
+  const ViewState stored = view.Stored();
+  TextureBuffer held;
+  held.Assign(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  ViewState at = stored;
+  at.offset = 0;
+  TDIB whole = DecodeStored(held, at, path);
+  for (std::int32_t y = 0; y < view.height; ++y) {
+    std::uint8_t* row = whole.Scanline(y);
+    for (std::int32_t x = 0; x < view.width; ++x) row[x] = static_cast<std::uint8_t>(picture.ReadPixel(x, y));
+  }
+  EncodeViewInto(whole, at, bytes, path);
+}
+
 }  // namespace
 
 void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface, CodecPath path) {
+  if (view.IsPadded()) {
+    // Only the shown part of the stored texture.
+    const TDIB whole = DecodeStored(buffer, view.Stored(), path);
+    surface.FillPixels(0);
+    const std::int32_t w = std::min(surface.Width(), view.width), h = std::min(surface.Height(), view.height);
+    for (std::int32_t y = 0; y < h; ++y)
+      for (std::int32_t x = 0; x < w; ++x) surface.WritePixel(x, y, whole.Scanline(y)[x]);
+    return;
+  }
   if (view.Layout() != TextureLayout::kSwizzled) return DecodeLayout(buffer, view, surface, path);
   const std::int32_t w = surface.Width();
   const std::int32_t h = surface.Height();
@@ -153,6 +188,7 @@ void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::u
   if (view.width <= 0 || view.height <= 0) return;
   const std::int64_t count = static_cast<std::int64_t>(view.width) * view.height;
   if (count > INT32_MAX) throw Error(kOutOfMemory);
+  if (view.IsPadded()) return EncodePadded(picture, view, bytes, path);
   if (view.Layout() != TextureLayout::kSwizzled) return EncodeLayout(picture, view, bytes, path);
   const bool fourBit = view.bpp == 4;
   const std::int32_t w = picture.Width();
@@ -191,7 +227,7 @@ void WriteTexture(TextureBuffer& buffer, std::int32_t offset, const std::vector<
 
 std::vector<std::uint8_t> EncodeViewOver(const TextureBuffer& buffer, const TDIB& picture, const ViewState& view,
                                          CodecPath path) {
-  if (!LayoutKeepsBytesBetween(view)) return EncodeView(picture, view, path);
+  if (!LayoutKeepsBytesBetween(view) && !view.IsPadded()) return EncodeView(picture, view, path);
   if (view.width <= 0 || view.height <= 0) return {};
   if (static_cast<std::int64_t>(view.width) * view.height > INT32_MAX) throw Error(kOutOfMemory);
   std::vector<std::uint8_t> bytes = ZeroBytes(TextureByteCount(view));

@@ -16,7 +16,8 @@ namespace rastik {
 // map, gets the index-buffer entry the map pairs it with. Entries whose bytes
 // the buffer does not hold (a short texture, a negative offset) and entries
 // that lie past width x height read as 0. A width or height of 0 or less
-// decodes nothing. Neither the buffer nor its position changes. Every
+// decodes nothing. A padded view shows the top left of its stored texture.
+// Neither the buffer nor its position changes. Every
 // `path` gives the same pixels; tests choose one to check it.
 void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface,
                 CodecPath path = CodecPath::kBest);
@@ -32,14 +33,16 @@ std::vector<std::uint8_t> EncodeView(const TDIB& picture, const ViewState& view,
                                      CodecPath path = CodecPath::kBest);
 
 // EncodeView into `bytes`, which must be TextureByteCount(view) long (else
-// std::invalid_argument); every byte is written. Throws "Out of memory"
+// std::invalid_argument); every byte is written, except that the padding of
+// a padded view (ViewState::storedWidth) keeps what `bytes` held. Throws "Out of memory"
 // before writing anything when the index buffer cannot be had.
 void EncodeViewInto(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes,
                     CodecPath path = CodecPath::kBest);
 
 // EncodeView for writing over the archive's bytes: where the view's layout
 // sets only its pixels' nibbles (the console's 4-bit arrangement), the bytes
-// between them keep what the archive holds (0 past its end).
+// between them keep what the archive holds (0 past its end), and so does the
+// padding of a padded view.
 std::vector<std::uint8_t> EncodeViewOver(const TextureBuffer& buffer, const TDIB& picture, const ViewState& view,
                                          CodecPath path = CodecPath::kBest);
 

@@ -21,8 +21,10 @@ ViewState SteppedView(const ViewState& view, ViewStep step) {
   const std::int64_t height = std::max(view.height, 1);
   const std::int64_t depth = view.bpp == 4 ? 4 : 8;
   const std::int64_t row = std::max<std::int64_t>(width * depth / 8, 1);
-  const std::int64_t texture =
-      std::max<std::int64_t>(TextureByteCount({view.offset, std::int32_t(width), std::int32_t(height), view.bpp}), 1);
+  ViewState floored = view;
+  floored.width = static_cast<std::int32_t>(width);
+  floored.height = static_cast<std::int32_t>(height);
+  const std::int64_t texture = std::max<std::int64_t>(TextureByteCount(floored), 1);
   auto move = [&](std::int64_t by) { v.offset = Clamp(offset + by, 0); };
   switch (step) {
     case ViewStep::kOffsetBack: move(-1); break;
@@ -43,6 +45,8 @@ ViewState SteppedView(const ViewState& view, ViewStep step) {
     case ViewStep::kHeightHalve: v.height = Clamp(height / 2, 1); break;
     case ViewStep::kOtherDepth: v.bpp = view.bpp == 4 ? 8 : 4; break;
   }
+  // A new shape is no longer the stored texture's.
+  if (v.width != view.width || v.height != view.height || v.bpp != view.bpp) v = v.Reshaped(v.width, v.height);
   return v;
 }
 

@@ -225,6 +225,38 @@ TEST(BookmarkFile, LayoutsFollowTheRecords) {
   EXPECT_EQ(ParseBookmarkList(unknown)[3].Layout, TextureLayout::kSwizzled);
 }
 
+// Stored sizes go in a block of their own after the layouts' (or after the
+// records when there is none), so that a reader that knows only layouts
+// still reads them, and one that knows neither reads every record.
+TEST(BookmarkFile, StoredSizesFollowTheLayouts) {
+  std::vector<TBookmarkNode> list = SampleList();
+  const Bytes plain = BookmarkListBytes(list);
+  list[0].StoredWidth = 1024;
+  list[0].StoredHeight = 512;
+  list[2].StoredWidth = -7;  // kept as it is, like every other field
+  Bytes expected = plain;
+  expected.insert(expected.end(), {0x00, 0x50, 0x41, 0x44});
+  for (std::int32_t v : {1, 4, 1024, 512, 0, 0, -7, 0, 0, 0}) Put32(expected, v);
+  const Bytes storedOnly = BookmarkListBytes(list);
+  EXPECT_EQ(storedOnly, expected);
+  EXPECT_EQ(ParseBookmarkList(storedOnly), list);
+
+  list[3].Layout = TextureLayout::kLinear;
+  const Bytes both = BookmarkListBytes(list);
+  EXPECT_EQ(ParseBookmarkList(both), list);
+  // Read as far as the layouts' block, and as far as the records.
+  std::vector<TBookmarkNode> layoutsOnly = list;
+  for (TBookmarkNode& b : layoutsOnly) b.StoredWidth = b.StoredHeight = 0;
+  std::vector<TBookmarkNode> records = layoutsOnly;
+  for (TBookmarkNode& b : records) b.Layout = TextureLayout::kSwizzled;
+  const std::size_t layoutsEnd = plain.size() + 12 + list.size();
+  EXPECT_EQ(ParseBookmarkList(Bytes(both.begin(), both.begin() + static_cast<std::ptrdiff_t>(layoutsEnd))),
+            layoutsOnly);
+  EXPECT_EQ(ParseBookmarkList(plain), records);
+  // A stored-size block cut short is ignored, the layouts before it kept.
+  EXPECT_EQ(ParseBookmarkList(Bytes(both.begin(), both.end() - 1)), layoutsOnly);
+}
+
 // A file that ends before its records do is refused as a whole, wherever it ends.
 TEST(BookmarkFile, FileCutShortIsRefused) {
   const Bytes file = BookmarkListBytes(SampleList());

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "texture/swizzle_map.h"
+#include "texture/texel_location.h"
 
 namespace rastik {
 namespace {
@@ -250,6 +252,80 @@ TEST(WhereTextureLies, AllInsideSomeOrNone) {
         << c.view.offset << ", " << c.view.width << " x " << c.view.height << " at " << c.view.bpp << " bits in "
         << c.archiveSize << " bytes";
 }
+
+}  // namespace
+}  // namespace rastik
+
+namespace rastik {
+namespace {
+
+// A texture stored larger than it is shown: the shown part is the top left
+// of the stored one, and putting a picture in changes only that part.
+struct PaddedCase {
+  const char* name;
+  ViewState view;           // offset, shown and stored size
+  std::int32_t archiveCut;  // bytes of the texture the archive holds; -1: all
+};
+
+class PaddedView : public ::testing::TestWithParam<PaddedCase> {};
+
+TEST_P(PaddedView, ShowsAndTakesTheTopLeftAndKeepsThePadding) {
+  const ViewState view = GetParam().view;
+  const ViewState stored = view.Stored();
+  ASSERT_TRUE(view.IsPadded());
+  EXPECT_EQ(TextureByteCount(view), TextureByteCount(stored));
+  const std::int64_t count = TextureByteCount(stored);
+  const std::int64_t held = GetParam().archiveCut < 0 ? count : GetParam().archiveCut;
+  std::mt19937 rng(7);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(view.offset + held + (held < count ? 0 : 9)));
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+  TextureBuffer archive = Buffer(bytes);
+
+  TDIB whole = Surface(stored.width, stored.height), shown = Surface(view.width, view.height);
+  DecodeView(archive, stored, whole);
+  DecodeView(archive, view, shown);
+  for (int y = 0; y < view.height; ++y)
+    for (int x = 0; x < view.width; ++x) ASSERT_EQ(shown.ReadPixel(x, y), whole.ReadPixel(x, y)) << x << "," << y;
+
+  // Each pixel's place is its place in the stored texture.
+  for (int y = 0; y < view.height; ++y)
+    for (int x = 0; x < view.width; ++x) ASSERT_EQ(LocateTexel(view, x, y), LocateTexel(stored, x, y));
+  EXPECT_FALSE(LocateTexel(view, view.width, 0));
+
+  const int mask = view.bpp == 4 ? 15 : 255;
+  TDIB picture = Surface(view.width, view.height);
+  for (int y = 0; y < view.height; ++y)
+    for (int x = 0; x < view.width; ++x) picture.WritePixel(x, y, rng() & mask);
+  WriteEncodedView(picture, view, archive);
+  TDIB after = Surface(stored.width, stored.height);
+  DecodeView(archive, stored, after);
+  for (int y = 0; y < stored.height; ++y)
+    for (int x = 0; x < stored.width; ++x) {
+      const bool inside = x < view.width && y < view.height;
+      ASSERT_EQ(after.ReadPixel(x, y), inside ? picture.ReadPixel(x, y) : whole.ReadPixel(x, y)) << x << "," << y;
+    }
+  // Nothing before the texture changed, nor after it.
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + view.offset, archive.Data()));
+  if (held == count) {
+    EXPECT_TRUE(std::equal(bytes.end() - 9, bytes.end(), archive.Data() + archive.Size() - 9));
+  }
+}
+
+ViewState Padded(std::int32_t offset, std::int32_t w, std::int32_t h, std::int32_t bpp, TextureLayout layout,
+                 std::int32_t storedW, std::int32_t storedH) {
+  return {offset, w, h, bpp, layout, storedW, storedH};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PaddedView,
+    ::testing::Values(
+        PaddedCase{"icon_4bit_16x16_as_32x16", Padded(20, 16, 16, 4, TextureLayout::kSwizzled, 32, 16), -1},
+        PaddedCase{"small_8bit_8x2_as_16x4", Padded(3, 8, 2, 8, TextureLayout::kSwizzled, 16, 4), -1},
+        PaddedCase{"level_8bit_40x24_as_64x32", Padded(16, 40, 24, 8, TextureLayout::kSwizzled, 64, 32), -1},
+        PaddedCase{"plain_4bit_7x5_as_8x8", Padded(1, 7, 5, 4, TextureLayout::kLinear, 8, 8), -1},
+        PaddedCase{"native_4bit_16x16_as_32x16", Padded(0, 16, 16, 4, TextureLayout::kNative4, 32, 16), -1},
+        PaddedCase{"archive_ends_in_the_padding", Padded(20, 16, 16, 4, TextureLayout::kSwizzled, 32, 32), 300}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rastik

@@ -21,6 +21,7 @@ TEST_P(SteppedViewTest, GivesTheNextView) {
 
 constexpr ViewState kStart{0x1000, 100, 64, 8};
 constexpr ViewState kFour{0x1000, 100, 64, 4};
+constexpr ViewState kIcon{0x1000, 16, 16, 4, TextureLayout::kSwizzled, 32, 16};
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SteppedViewTest,
@@ -49,7 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"height_halve", {0, 16, 3, 8}, ViewStep::kHeightHalve, {0, 16, 1, 8}},
         StepCase{"depth_8_to_4", kStart, ViewStep::kOtherDepth, kFour},
         StepCase{"depth_4_to_8", kFour, ViewStep::kOtherDepth, kStart},
-        StepCase{"depth_16_to_4", {0, 16, 4, 16}, ViewStep::kOtherDepth, {0, 16, 4, 4}}),
+        StepCase{"depth_16_to_4", {0, 16, 4, 16}, ViewStep::kOtherDepth, {0, 16, 4, 4}},
+        // A texture stored larger than shown: a texture on is its stored
+        // bytes on, and a new shape leaves the stored size behind.
+        StepCase{"texture_stored_larger", kIcon, ViewStep::kTextureOn,
+                 {0x1000 + 256, 16, 16, 4, TextureLayout::kSwizzled, 32, 16}},
+        StepCase{"row_keeps_the_stored_size", kIcon, ViewStep::kRowOn,
+                 {0x1000 + 8, 16, 16, 4, TextureLayout::kSwizzled, 32, 16}},
+        StepCase{"width_drops_the_stored_size", kIcon, ViewStep::kWidthDouble, {0x1000, 32, 16, 4}},
+        StepCase{"depth_drops_the_stored_size", kIcon, ViewStep::kOtherDepth, {0x1000, 16, 16, 8}}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 TEST(SteppedPaletteOffset, OnePaletteOfTheDepthAndNeverBelow0) {
