@@ -1,4 +1,4 @@
-#include "demo/dictionary_builder.h"
+#include "dictionary_builder.h"
 
 #include <algorithm>
 
