@@ -74,7 +74,7 @@ Bytes Tim2(std::uint8_t imageType, std::uint8_t paletteType, std::uint16_t w, st
   return Cat(Cat(f, pixels), palette);
 }
 
-// Small texture dictionaries of each kind the listing tells apart.
+// Small texture dictionaries, one of each kind the listing treats in its own way.
 Bytes Dictionary(std::uint32_t stamp, std::uint16_t rasterVersion, bool withDirectColour) {
   demo::BuiltDictionary d;
   d.stamp = stamp;

@@ -98,8 +98,8 @@ TxdProblem Unexpected(const Chunk& chunk, const char* what) {
 constexpr std::uint8_t kPs2[4] = {'P', 'S', '2', 0};
 // A texture holds its struct, two names, its raster and an extension; a
 // raster its header and its data.
-constexpr std::size_t kTextureParts = 5;
-constexpr std::size_t kRasterParts = 2;
+constexpr std::size_t kTextureChildren = 5;
+constexpr std::size_t kRasterChildren = 2;
 
 // A texture chunk of a dictionary whose own chunks hold together, into
 // `texture`. Its name is read first, so that a texture passed over is named
@@ -107,27 +107,28 @@ constexpr std::size_t kRasterParts = 2;
 std::optional<TxdProblem> ReadTexture(std::span<const std::uint8_t> archive, const Chunk& chunk,
                                       std::uint32_t version, TxdTexture& texture) {
   texture.offset = static_cast<std::int32_t>(chunk.at);
-  const Children walked = ChildrenOf(archive, chunk, kTextureParts);
-  const std::vector<Chunk>& parts = walked.chunks;
-  if (parts.size() >= 2 && IsA(parts[1], kStringChunk)) texture.name = StringOf(archive, parts[1]);
+  const Children walked = ChildrenOf(archive, chunk, kTextureChildren);
+  const std::vector<Chunk>& children = walked.chunks;
+  if (children.size() >= 2 && IsA(children[1], kStringChunk)) texture.name = StringOf(archive, children[1]);
   if (walked.problem) return walked.problem;
-  if (parts.size() < 4)
-    return Problem(TxdFault::kUnexpectedChunk,
-                   std::to_string(parts.size()) + " chunks where a texture has its struct, two names and its raster");
-  if (!IsA(parts[0], kStructChunk)) return Unexpected(parts[0], "the texture's struct");
-  if (parts[0].Size() < sizeof kPs2 || std::memcmp(archive.data() + parts[0].payload, kPs2, sizeof kPs2) != 0)
+  if (children.size() < 4)
+    return Problem(TxdFault::kUnexpectedChunk, std::to_string(children.size()) +
+                                                   " chunks where a texture has its struct, two names and its raster");
+  if (!IsA(children[0], kStructChunk)) return Unexpected(children[0], "the texture's struct");
+  if (children[0].Size() < sizeof kPs2 || std::memcmp(archive.data() + children[0].payload, kPs2, sizeof kPs2) != 0)
     return Problem(TxdFault::kNotPs2, "not a PS2 texture");
-  if (!IsA(parts[1], kStringChunk)) return Unexpected(parts[1], "the name");
-  if (!IsA(parts[2], kStringChunk)) return Unexpected(parts[2], "the mask's name");
-  texture.mask = StringOf(archive, parts[2]);
-  if (!IsA(parts[3], kStructChunk)) return Unexpected(parts[3], "the raster");
-  if (parts.size() == kTextureParts && !IsA(parts[4], kExtensionChunk)) return Unexpected(parts[4], "the extension");
+  if (!IsA(children[1], kStringChunk)) return Unexpected(children[1], "the name");
+  if (!IsA(children[2], kStringChunk)) return Unexpected(children[2], "the mask's name");
+  texture.mask = StringOf(archive, children[2]);
+  if (!IsA(children[3], kStructChunk)) return Unexpected(children[3], "the raster");
+  if (children.size() == kTextureChildren && !IsA(children[4], kExtensionChunk))
+    return Unexpected(children[4], "the extension");
 
-  const Children rasterWalk = ChildrenOf(archive, parts[3], kRasterParts);
+  const Children rasterWalk = ChildrenOf(archive, children[3], kRasterChildren);
   if (rasterWalk.problem) return rasterWalk.problem;
   const std::vector<Chunk>& raster = rasterWalk.chunks;
-  if (raster.size() != kRasterParts)
-    return Problem(TxdFault::kUnexpectedChunk, "the raster at " + At(parts[3].at) + " holds " +
+  if (raster.size() != kRasterChildren)
+    return Problem(TxdFault::kUnexpectedChunk, "the raster at " + At(children[3].at) + " holds " +
                                                    std::to_string(raster.size()) +
                                                    " chunks where it has its header and its data");
   if (!IsA(raster[0], kStructChunk)) return Unexpected(raster[0], "the raster header");
@@ -181,8 +182,8 @@ Checked<std::vector<Chunk>> TextureChunks(std::span<const std::uint8_t> archive,
     at = chunk.end;
   }
   if (textures.size() != count)
-    return Problem(TxdFault::kCountDisagrees, std::to_string(textures.size()) + " texture chunks where its count says " +
-                                                  std::to_string(count));
+    return Problem(TxdFault::kCountDisagrees,
+                   std::to_string(textures.size()) + " texture chunks where its count says " + std::to_string(count));
   return textures;
 }
 
@@ -192,7 +193,8 @@ Checked<TxdDictionary> ReadDictionary(std::span<const std::uint8_t> archive, std
   const std::uint8_t* const bytes = archive.data() + at;
   const Chunk chunk = *ChunkAt(archive, at, archive.size());
   if (chunk.end > archive.size())
-    return Problem(TxdFault::kPastTheEnd, "its " + std::to_string(chunk.Size()) + " bytes run past the archive's end (" +
+    return Problem(TxdFault::kPastTheEnd, "its " + std::to_string(chunk.Size()) +
+                                              " bytes run past the archive's end (" +
                                               std::to_string(archive.size() - chunk.payload) + " bytes left)");
   if (chunk.Size() < kChunkHeaderBytes + 4)
     return Problem(TxdFault::kChunksDoNotNest, "its struct runs past its end");
@@ -222,7 +224,7 @@ TxdScan FindTextureDictionaries(std::span<const std::uint8_t> archive, const Sca
   TxdScan scan;
   if (archive.size() < kSignatureBytes) return scan;
   WalkBudget budget{archive.size() / 4 + (std::uint64_t{1} << 17)};
-  // Places a dictionary can start at, four bytes apart; a listed dictionary
+  // Places a dictionary can start at, every fourth byte; a listed dictionary
   // moves `next` past its end.
   const std::size_t places = (archive.size() - kSignatureBytes) / 4 + 1;
   std::size_t next = 0;

@@ -65,7 +65,7 @@ struct TxdTexture {
 };
 
 // Why a dictionary or a texture was passed over, for callers and tests that
-// tell the cases apart; the reason's text is for the user.
+// need the case; the reason's text is for the user.
 enum class TxdFault {
   kPastTheEnd,         // the dictionary runs past the archive's end
   kChunksDoNotNest,    // a chunk runs past its parent's end, or the children do not fill it

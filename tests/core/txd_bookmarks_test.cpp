@@ -148,7 +148,8 @@ TEST(TextureBookmarks, SixteenBitEntriesBecomeColoursInPlainOrder) {
     ASSERT_EQ(bookmarks.size(), 1u);
     for (int i = 0; i < 256; ++i)
       for (int k = 0; k < 4; ++k)
-        ASSERT_EQ(bookmarks[0].Palette[4 * i + k], expected[4 * i + k]) << depth << " bits, entry " << i << ", byte " << k;
+        ASSERT_EQ(bookmarks[0].Palette[4 * i + k], expected[4 * i + k])
+            << depth << " bits, entry " << i << ", byte " << k;
   }
 }
 

@@ -304,7 +304,7 @@ constexpr auto kAsWritten = +[](DictionaryBytes&) {};
 
 std::vector<Lie> Lies() {
   return {
-      {"CutShort", kAsBuilt, [](DictionaryBytes& d) { d.bytes.resize(d.bytes.size() - 100); }, true,
+      {"CutShort", kAsBuilt, [](DictionaryBytes& d) { d.bytes.erase(d.bytes.end() - 100, d.bytes.end()); }, true,
        TxdFault::kPastTheEnd},
       {"CountTooHigh", [](BuiltDictionary& d) { d.count = 4; }, kAsWritten, true, TxdFault::kCountDisagrees},
       {"CountTooLow", [](BuiltDictionary& d) { d.count = 2; }, kAsWritten, true, TxdFault::kCountDisagrees},

@@ -412,7 +412,8 @@ BuiltTexture Sky() {
   t.rasterFormat = kEntries8888;
   std::vector<std::uint8_t> pixels;
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) pixels.insert(pixels.end(), {std::uint8_t(60 + y * 4), std::uint8_t(120 + y * 3), 250, 0x80});
+    for (int x = 0; x < 32; ++x)
+      pixels.insert(pixels.end(), {std::uint8_t(60 + y * 4), std::uint8_t(120 + y * 3), 250, kReserved});
   t.levels = {pixels};
   return t;
 }
@@ -449,9 +450,10 @@ std::vector<std::uint8_t> DictionaryArchive() {
   older.stamp = kStamp310;
   older.device = 0;
   older.textures = {Sign16()};
-  for (const auto& [dictionary, at] : {std::pair{newer, kDictionaryOffsets[0]}, std::pair{older, kDictionaryOffsets[1]}}) {
-    const std::vector<std::uint8_t> bytes = BuildDictionary(dictionary).bytes;
-    std::copy(bytes.begin(), bytes.end(), archive.begin() + at);
+  const BuiltDictionary dictionaries[] = {newer, older};
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<std::uint8_t> bytes = BuildDictionary(dictionaries[i]).bytes;
+    std::copy(bytes.begin(), bytes.end(), archive.begin() + kDictionaryOffsets[i]);
   }
   return archive;
 }

@@ -52,7 +52,7 @@ struct BuiltDictionary {
   std::vector<BuiltTexture> textures;
 };
 
-// The bytes, and where their parts lie, for tests that change them.
+// The bytes, and where their pieces lie, for tests that change them.
 struct DictionaryBytes {
   std::vector<std::uint8_t> bytes;
   std::vector<std::size_t> textureAt;       // each texture chunk's header
