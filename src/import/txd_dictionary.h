@@ -103,16 +103,16 @@ struct TxdScan {
 
 // Every texture dictionary that starts at a multiple of 4 bytes in the
 // archive (the archive itself is one at 0). A dictionary is listed when its
-// whole chunk tree holds together: the chunk sizes nest exactly, as many
-// texture chunks as its count says, every chunk with the dictionary's
-// version stamp; one that starts like a dictionary (its header, then a
-// struct of 4 bytes with the same stamp) and does not hold together is
-// passed over with the reason, and the search goes on inside it. A listed
-// dictionary is not searched inside. A texture that is not a PS2 one, or
-// whose raster header, levels or palette do not fit its data, is passed over
-// with the reason and the rest of its dictionary is listed. Nothing outside
-// the archive is read, and only its first 2 GiB - 1 bytes are searched, as far
-// as a signed 32-bit offset reaches.
+// own chunks hold together: their sizes fill it exactly, as many texture
+// chunks as its count says, each with the dictionary's version stamp. One
+// that starts like a dictionary (its header, then a struct of 4 bytes with
+// the same stamp) and does not hold together is passed over with the reason,
+// and the search goes on inside it; a listed dictionary is not searched
+// inside. A texture whose own chunks do not nest exactly with that stamp,
+// that is not a PS2 one, or whose raster header, levels or palette do not fit
+// its data, is passed over with the reason and the rest of its dictionary is
+// listed. Nothing outside the archive is read, and only its first
+// 2 GiB - 1 bytes are searched, as far as a signed 32-bit offset reaches.
 TxdScan FindTextureDictionaries(std::span<const std::uint8_t> archive, const ScanControl& control = {});
 
 }  // namespace rastik
