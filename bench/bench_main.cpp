@@ -163,6 +163,8 @@ const Ratio kRatios[] = {
     {"TIM2 finder / memmem for \"TIM2\", 64 MiB archive", "BM_Tim2Finder", "BM_MemmemTim2", Bound::kAtMost, 2.0},
     {"TIM2 finder / memmem for \"TIM2\", 64 MiB holding 1,000 pictures", "BM_Tim2FinderThousandPictures",
      "BM_MemmemTim2ThousandPictures", Bound::kAtMost, 2.0},
+    {"TXD listing of 64 MiB holding 3,000 dictionaries / memmem", "BM_DictionaryListing", "BM_MemmemDictionaries",
+     Bound::kAtMost, 2.0},
     {"index-exact import of 512x512 8-bit indexed / encode 512x512", "BM_ImportIndexed512/0", "BM_Encode/512/512/8",
      Bound::kAtMost, 3.0},
     {"the same with another palette / encode 512x512", "BM_ImportIndexed512/1", "BM_Encode/512/512/8", Bound::kNone, 0},

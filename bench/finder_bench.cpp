@@ -1,7 +1,9 @@
 // The palette finder and the TIM2 finder over a 64 MiB archive, against one
 // pass of the C library over the same bytes: memchr for a byte that is not
 // there, and memmem for "TIM2"; the TIM2 finder also over 64 MiB holding
-// 1,000 pictures in files of several pictures and palettes.
+// 1,000 pictures in files of several pictures and palettes. The listing of
+// texture dictionaries over 64 MiB holding 3,000 of them, against memmem for
+// the dictionary's first word.
 #include <benchmark/benchmark.h>
 #include <string.h>  // memmem
 
@@ -13,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "demo/dictionary_builder.h"
 #include "import/tim2_finder.h"
+#include "import/txd_dictionary.h"
 #include "palette/palette_finder.h"
 #include "palette/stored_palette.h"
 
@@ -245,6 +249,78 @@ void BM_Tim2FinderThousandPictures(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
 }
 BENCHMARK(BM_Tim2FinderThousandPictures)->Unit(benchmark::kMillisecond);
+
+// A dictionary as games have them: one to four textures of 32 to 128 pixels
+// a side, by turns 8-bit with a 32-bit palette and mipmaps, and 4-bit.
+void PutDictionary(Bytes& out, std::mt19937& rng) {
+  demo::BuiltDictionary dictionary;
+  dictionary.stamp = demo::kStamp3603;
+  const int textures = 1 + static_cast<int>(rng() % 4);
+  for (int i = 0; i < textures; ++i) {
+    demo::BuiltTexture t;
+    t.name = "texture" + std::to_string(i);
+    t.width = 32 << (rng() % 3);
+    t.height = 32 << (rng() % 3);
+    t.depth = i % 2 == 0 ? 8 : 4;
+    t.rasterFormat = static_cast<std::uint16_t>((t.depth == 8 ? demo::kPalette8 : demo::kPalette4) |
+                                                demo::kEntries8888 | demo::kMipmaps);
+    // Levels are stored at least 16 (8-bit) or 32 (4-bit) pixels wide.
+    for (int level = 0; level < 2; ++level) {
+      Bytes pixels;
+      PutPixels(pixels, t.depth, std::max(t.width >> level, t.depth == 8 ? 16 : 32), t.height >> level, rng);
+      t.levels.push_back(std::move(pixels));
+    }
+    PutPalette(t.palette, t.depth == 8 ? 256 : 16, rng);
+    if (t.depth == 4) t.palette.resize(24 * 4, 0);
+    dictionary.textures.push_back(std::move(t));
+  }
+  const Bytes bytes = demo::BuildDictionary(dictionary).bytes;
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// The same kind of archive holding 3,000 dictionaries spread evenly over it.
+constexpr int kDictionaries = 3000;
+const Bytes& ArchiveOfDictionaries() {
+  static const Bytes archive = [] {
+    std::mt19937 rng(13);
+    Bytes out;
+    out.reserve(kArchiveBytes + (1 << 20));
+    // The last one 2 MiB before the end; records keep their starts 64-aligned.
+    const std::size_t spacing = (kArchiveBytes - (2 << 20)) / kDictionaries;
+    int placed = 0;
+    while (out.size() < kArchiveBytes) {
+      // Several at once where the records ran ahead of them.
+      for (; placed < kDictionaries && out.size() >= static_cast<std::size_t>(placed) * spacing; ++placed)
+        PutDictionary(out, rng);
+      PutRecord(out, rng, [](Bytes&) {});
+    }
+    out.resize(kArchiveBytes);
+    return out;
+  }();
+  return archive;
+}
+
+void BM_MemmemDictionaries(benchmark::State& state) {
+  const Bytes& archive = ArchiveOfDictionaries();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(CountAll(
+        archive, [](const void* at, std::size_t length) { return memmem(at, length, "\x16\0\0\0", 4); }));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
+}
+BENCHMARK(BM_MemmemDictionaries)->Unit(benchmark::kMillisecond);
+
+// Every texture of them.
+void BM_DictionaryListing(benchmark::State& state) {
+  const Bytes& archive = ArchiveOfDictionaries();
+  const TxdScan scan = FindTextureDictionaries(archive);
+  std::size_t skipped = scan.skipped.size();
+  for (const TxdDictionary& d : scan.dictionaries) skipped += d.skipped.size();
+  if (scan.dictionaries.size() != kDictionaries || skipped != 0)
+    state.SkipWithError("the archive does not hold 3,000 sound dictionaries");
+  for (auto _ : state) benchmark::DoNotOptimize(FindTextureDictionaries(archive));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
+}
+BENCHMARK(BM_DictionaryListing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rastik

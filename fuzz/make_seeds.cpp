@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bookmarks/bookmark_file.h"
+#include "demo/dictionary_builder.h"
 #include "main_window_script.h"
 #include "palette/stored_palette.h"
 #include "pictures/png_writer.h"
@@ -71,6 +72,37 @@ Bytes Tim2(std::uint8_t imageType, std::uint8_t paletteType, std::uint16_t w, st
   Put16(f, h);
   f.resize(f.size() + 24, 0);
   return Cat(Cat(f, pixels), palette);
+}
+
+// Small texture dictionaries, one of each kind the listing treats in its own way.
+Bytes Dictionary(std::uint32_t stamp, std::uint16_t rasterVersion, bool withDirectColour) {
+  demo::BuiltDictionary d;
+  d.stamp = stamp;
+  demo::BuiltTexture eight;
+  eight.name = "eight";
+  eight.rasterFormat = demo::kPalette8 | demo::kEntries8888 | demo::kMipmaps;
+  eight.rasterVersion = rasterVersion;
+  eight.levels = {Ramp(64, 3), Ramp(64, 5)};
+  eight.palette = Ramp(1024, 7);
+  demo::BuiltTexture four;
+  four.name = "four";
+  four.width = 32;
+  four.depth = 4;
+  four.rasterFormat = demo::kPalette4 | demo::kEntries1555;
+  four.rasterVersion = rasterVersion;
+  four.levels = {Ramp(64, 9)};
+  four.palette = Ramp(48, 11);
+  d.textures = {eight, four};
+  if (withDirectColour) {
+    demo::BuiltTexture direct;
+    direct.name = "direct";
+    direct.width = 4;
+    direct.depth = 32;
+    direct.rasterFormat = demo::kEntries8888;
+    direct.levels = {Ramp(64, 13)};
+    d.textures.push_back(direct);
+  }
+  return demo::BuildDictionary(d).bytes;
 }
 
 TDIB Numbered(int bits, int w, int h) {
@@ -249,6 +281,13 @@ int main(int argc, char** argv) {
     archives.push_back(Cat(Cat(Ramp(37 * i + 3, 11), file), Cat(Ramp(50, 3), tim2[0])));
   }
   write("fuzz_tim2_finder", archives);
+
+  // Texture dictionaries alone, at 4-byte places among other bytes, and cut short.
+  const Bytes newer = Dictionary(demo::kStamp3603, 2, true);
+  const Bytes older = Dictionary(demo::kStamp310, 2, false);
+  const Bytes first = Dictionary(demo::kStamp3302, 1, false);
+  write("fuzz_txd_dictionaries", {newer, older, Cat(Cat(Ramp(36, 11), first), Cat(Ramp(8, 3), newer)),
+                                  Cat(Ramp(100, 7), Bytes(older.begin(), older.end() - 20))});
 
   std::vector<Bytes> decodes;
   for (const ViewState& v : {ViewState{0, 16, 4, 8}, ViewState{8, 32, 8, 4}, ViewState{-4, 17, 6, 8},

@@ -26,6 +26,7 @@ Commands:
   import ARCHIVE LIST.bml DIR      the pictures back into the archive
   decode ARCHIVE --offset N ...    one texture, without a list
   scan ARCHIVE --palettes|--tim2   places that look like palettes or TIM2 pictures
+  scan ARCHIVE --dictionaries      the textures of PS2 texture dictionaries
 
 'rastik-cli COMMAND --help' tells more of each. Options may stand before or
 after the arguments; '--' ends them. Numbers are decimal, or hexadecimal

@@ -4,12 +4,16 @@
 #include <span>
 
 #include "bookmarks/bookmark_file.h"
+#include "bookmarks/bookmark_names.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "common/error.h"
 #include "common/file_io.h"
 #include "common/hex_unit.h"
 #include "import/tim2_finder.h"
+#include "import/txd_bookmarks.h"
+#include "import/txd_chunks.h"
+#include "import/txd_dictionary.h"
 #include "palette/act_file.h"
 #include "palette/archive_palette.h"
 #include "palette/palette_finder.h"
@@ -88,11 +92,61 @@ int RunDecode(const ParsedArgs& args, const Output& output) {
   return kExitDone;
 }
 
+std::string Counted(std::size_t n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// A line for each dictionary and each of its texture chunks, in the order of
+// the archive: the listed textures where their pixels start, those passed
+// over where their chunk starts. Returns the bookmarks of the textures
+// printed.
+std::vector<TBookmarkNode> PrintDictionaries(std::span<const std::uint8_t> archive, const TxdScan& scan,
+                                             std::optional<std::int32_t> bpp, std::ostream& out) {
+  struct Line {
+    std::int32_t at;
+    std::string text;
+  };
+  std::vector<Line> lines;
+  std::vector<TBookmarkNode> bookmarks;
+  for (const TxdSkip& skip : scan.skipped)
+    lines.push_back({skip.offset, FormatHexOffset(skip.offset) + "  dictionary skipped: " + skip.reason});
+  for (const TxdDictionary& d : scan.dictionaries) {
+    lines.push_back({d.offset, FormatHexOffset(d.offset) + "  dictionary, version " + VersionText(d.version) + ", " +
+                                   Counted(d.textures.size() + d.skipped.size(), "texture")});
+    for (const TxdSkip& skip : d.skipped)
+      lines.push_back({skip.offset, FormatHexOffset(skip.offset) + "  texture " +
+                                        (skip.name.empty() ? "" : "\"" + PrintableName(skip.name) + "\" ") +
+                                        "skipped: " + skip.reason});
+    for (const TxdTexture& t : d.textures) {
+      if (bpp && t.depth != *bpp) continue;
+      std::string text = FormatHexOffset(t.levels.front().offset) + "  " + std::to_string(t.width) + "x" +
+                         std::to_string(t.height) + "  " + std::to_string(t.depth) + " bpp  " +
+                         Counted(t.levels.size(), "level") + "  ";
+      if (t.directColour) {
+        text += "direct colour, not shown";
+      } else {
+        text += "palette at " + FormatHexOffset(t.palette->offset) + "  " + std::string(LayoutWord(t.layout));
+        if (t.storedWidth != t.width || t.storedHeight != t.height)
+          text += "  stored " + std::to_string(t.storedWidth) + "x" + std::to_string(t.storedHeight);
+      }
+      lines.push_back({t.levels.front().offset, text + "  " + PrintableName(t.name)});
+      const std::vector<TBookmarkNode> levels = TextureBookmarks(archive, t);
+      bookmarks.insert(bookmarks.end(), levels.begin(), levels.end());
+    }
+  }
+  // A dictionary's line comes before those of its textures, which start after it.
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.at < b.at; });
+  for (const Line& line : lines) out << line.text << '\n';
+  return bookmarks;
+}
+
 int RunScan(const ParsedArgs& args, const Output& output) {
   const bool palettes = args.Has("palettes");
-  if (palettes == args.Has("tim2")) throw UsageError("give one of --palettes and --tim2");
+  const bool dictionaries = args.Has("dictionaries");
+  if (palettes + args.Has("tim2") + dictionaries != 1)
+    throw UsageError("give one of --palettes, --tim2 and --dictionaries");
   const std::string* bml = args.Value("bml");
-  if (bml && palettes) throw UsageError("--bml writes TIM2 pictures only; it goes with --tim2");
+  if (bml && palettes) throw UsageError("--bml writes pictures and textures; it goes with --tim2 or --dictionaries");
   std::optional<std::int32_t> bpp;
   if (const std::string* depth = args.Value("bpp")) bpp = ParseDepth("--bpp", *depth);
   const TextureBuffer archive = ReadArchive(args.positionals[0]);
@@ -112,17 +166,23 @@ int RunScan(const ParsedArgs& args, const Output& output) {
     return kExitDone;
   }
 
-  const Tim2Scan found = scan([&](const ScanControl& control) { return FindTim2Pictures(Bytes(archive), control); });
   std::vector<TBookmarkNode> bookmarks;
-  for (const FoundTim2& picture : found.pictures) {
-    const TBookmarkNode& b = picture.bookmark;
-    if (bpp && b.Bpp != *bpp) continue;
-    output.out << FormatHexOffset(picture.offset) << "  " << b.Width << "x" << b.Height << "  " << b.Bpp
-               << " bpp  pixels at " << FormatHexOffset(b.Offset);
-    if (picture.severalPictures) output.out << "  picture " << picture.picture;
-    if (picture.palette > 1) output.out << "  palette " << picture.palette;
-    output.out << '\n';
-    bookmarks.push_back(b);
+  if (dictionaries) {
+    const TxdScan found =
+        scan([&](const ScanControl& control) { return FindTextureDictionaries(Bytes(archive), control); });
+    bookmarks = PrintDictionaries(Bytes(archive), found, bpp, output.out);
+  } else {
+    const Tim2Scan found = scan([&](const ScanControl& control) { return FindTim2Pictures(Bytes(archive), control); });
+    for (const FoundTim2& picture : found.pictures) {
+      const TBookmarkNode& b = picture.bookmark;
+      if (bpp && b.Bpp != *bpp) continue;
+      output.out << FormatHexOffset(picture.offset) << "  " << b.Width << "x" << b.Height << "  " << b.Bpp
+                 << " bpp  pixels at " << FormatHexOffset(b.Offset);
+      if (picture.severalPictures) output.out << "  picture " << picture.picture;
+      if (picture.palette > 1) output.out << "  palette " << picture.palette;
+      output.out << '\n';
+      bookmarks.push_back(b);
+    }
   }
   if (!bml) return kExitDone;
   try {
@@ -169,13 +229,26 @@ constexpr KnownOption kScanOptions[] = {
              "a line for each palette, lowest offset first: offset, size,\n"
              "depth and where the pixel rows start, then the picture of a\n"
              "file of several and the palette past the first; with --bpp,\n"
-             "only pictures of that depth"},
-    {.name = "bpp", .value = "4|8", .help = "the depth in bits per pixel; see --palettes and --tim2"},
+             "only pictures of that depth",
+     .orNext = true},
+    {.name = "dictionaries",
+     .help = "the textures of the PS2 texture dictionaries in the archive,\n"
+             "lowest offset first: a line for each dictionary, then one for\n"
+             "each texture with where its pixels start, size, depth, levels,\n"
+             "where its palette is stored, layout and the size its pixels\n"
+             "are stored at when that is larger, and its name; 16- and\n"
+             "32-bit textures are listed as direct colour, and whatever does\n"
+             "not hold together as skipped, with the reason; with --bpp,\n"
+             "only textures of that depth"},
+    {.name = "bpp", .value = "4|8", .help = "the depth in bits per pixel; see --palettes, --tim2 and\n--dictionaries"},
     {.name = "bml",
      .value = "OUT",
      .help = "with --tim2: also write the pictures found as a bookmark list,\n"
              "one bookmark per line with its size, depth, palette and the\n"
-             "linear layout (rows in plain order)"},
+             "linear layout (rows in plain order); with --dictionaries: a\n"
+             "bookmark for each level of each 4- and 8-bit texture, named\n"
+             "after it (\"wall, level 2\"), at its pixels, with the size they\n"
+             "are stored at, its layout and its palette"},
 };
 
 }  // namespace

@@ -166,6 +166,39 @@ std::optional<std::size_t> FindBySampling(std::span<const std::uint8_t> haystack
 
 }  // namespace
 
+std::optional<std::size_t> FindAlignedWord(std::span<const std::uint8_t> haystack, std::uint32_t word,
+                                           std::size_t from) {
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+                                 static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+  const std::size_t end = haystack.size() & ~std::size_t{3};
+  std::size_t at = from > end ? end : (from + 3) & ~std::size_t{3};
+  const std::uint8_t* const h = haystack.data();
+  // Two places to a 64-bit word, in the processor's own byte order: a place
+  // that holds the word becomes a zero half after the exclusive or, and
+  // (v - ones) & ~v & high is non-zero exactly when some half is zero. Eight
+  // such words are looked at together, and only a block that holds the word
+  // is looked at place by place.
+  std::uint32_t native;
+  std::memcpy(&native, bytes, sizeof native);
+  const std::uint64_t pattern = native | (std::uint64_t{native} << 32);
+  constexpr std::uint64_t kOnes = 0x0000'0001'0000'0001;
+  constexpr std::uint64_t kHigh = 0x8000'0000'8000'0000;
+  constexpr std::size_t kBlock = 64;
+  for (; end - at >= kBlock; at += kBlock) {
+    std::uint64_t zeroHalves = 0;
+    for (std::size_t i = 0; i < kBlock; i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, h + at + i, sizeof v);
+      v ^= pattern;
+      zeroHalves |= (v - kOnes) & ~v & kHigh;
+    }
+    if (zeroHalves != 0) break;
+  }
+  for (; at < end; at += 4)
+    if (std::memcmp(h + at, bytes, 4) == 0) return at;
+  return std::nullopt;
+}
+
 std::optional<std::size_t> FindFirst(std::span<const std::uint8_t> haystack,
                                      std::span<const std::uint8_t> needle) {
   const std::size_t m = needle.size();

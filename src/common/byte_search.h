@@ -23,4 +23,12 @@ std::optional<std::size_t> FindFirstLinear(std::span<const std::uint8_t> haystac
                                            std::span<const std::uint8_t> needle,
                                            std::size_t from = 0);
 
+// The lowest position from `from` on that is a multiple of 4 (counted from
+// the haystack's start) and holds the four bytes of `word`, least
+// significant first, wholly inside the haystack; none when there is none.
+// Chunked formats keep their headers on such places, and looking only there
+// reads every byte once, at the speed of the memory.
+std::optional<std::size_t> FindAlignedWord(std::span<const std::uint8_t> haystack, std::uint32_t word,
+                                           std::size_t from = 0);
+
 }  // namespace rastik

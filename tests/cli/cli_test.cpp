@@ -19,6 +19,9 @@
 #include "bookmarks/bookmark_names.h"
 #include "common/hex_unit.h"
 #include "demo/demo_data.h"
+#include "demo/dictionary_builder.h"
+#include "import/txd_bookmarks.h"
+#include "import/txd_dictionary.h"
 #include "palette/act_file.h"
 #include "pictures/bookmark_batch.h"
 #include "test_helpers.h"
@@ -170,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"texture_past_the_end", Decode({"--offset", "h3F000", "-o", "$D/x.png"}),
                   "rastik-cli: $D/demo.txd: The texture (16384 bytes at h3F000) does not lie inside"},
         UsageCase{"negative_offset", Decode({"--offset", "-16", "-o", "$D/x.png"}), "at hFFFFFFF0"},
-        UsageCase{"scan_what", {"scan", "$D/demo.txd"}, "give one of --palettes and --tim2"},
+        UsageCase{"scan_what", {"scan", "$D/demo.txd"}, "give one of --palettes, --tim2 and --dictionaries"},
+        UsageCase{"scan_tim2_and_dictionaries", {"scan", "$D/demo.txd", "--tim2", "--dictionaries"}, "give one of"},
         UsageCase{"scan_both", {"scan", "$D/demo.txd", "--tim2", "--palettes"}, "give one of"},
         UsageCase{"bml_of_palettes", {"scan", "$D/demo.txd", "--palettes", "--bml", "$D/x.bml"}, "goes with --tim2"},
         UsageCase{"no_archive", {"export", "$D/nope.txd", "$D/demo.bml", "$D/out"},
@@ -223,8 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "[--palette-at N | --act FILE] -o FILE",
                  "\n  --palette-at N     the palette stored in the archive at N, as Get palette\n"
                  "                     reads it\n"},
-        HelpCase{"scan", "Usage: rastik-cli scan ARCHIVE --palettes|--tim2 [--bpp 4|8] [--bml OUT]",
-                 "\n  --bpp 4|8    the depth in bits per pixel; see --palettes and --tim2\n"}),
+        HelpCase{"scan", "Usage: rastik-cli scan ARCHIVE --palettes|--tim2|--dictionaries [--bpp 4|8] [--bml OUT]",
+                 "\n  --bpp 4|8       the depth in bits per pixel; see --palettes, --tim2 and\n"
+                 "                  --dictionaries\n"}),
     [](const auto& info) { return std::string(info.param.command); });
 
 // The README's table of the demo textures is what info says of the demo files.
@@ -464,18 +469,97 @@ TEST(Scan, TheTim2PicturesOfAnArchiveAsAList) {
   for (const char* place : {"h22000  0.", "h22C00  0.", "h23800  0."}) EXPECT_TRUE(Has(run.out, place)) << run.out;
 }
 
+// What the README shows after the command line that starts with `command`.
+std::string ReadmeExample(const std::string& command) {
+  std::ifstream readme(std::string(RASTIK_SOURCE_DIR) + "/README.md");
+  std::string row, shown;
+  while (std::getline(readme, row) && !row.starts_with(command)) {
+  }
+  while (std::getline(readme, row) && !row.starts_with("$ ") && !row.starts_with("```")) shown += row + "\n";
+  return shown;
+}
+
 // The README's example of the archive with a TIM2 file inside is what scan
 // says of it.
 TEST(Scan, OfTheDemoTim2ArchiveIsTheReadmesExample) {
   const Demo d;
   const Result run = d.Cli({"scan", "$D/demo-tim2.txd", "--tim2"});
   ASSERT_EQ(run.status, cli::kExitDone) << run.err;
-  std::ifstream readme(std::string(RASTIK_SOURCE_DIR) + "/README.md");
-  std::string row, shown;
-  while (std::getline(readme, row) && !row.starts_with("$ rastik-cli scan samples/demo-tim2.txd --tim2")) {
+  EXPECT_EQ(run.out, ReadmeExample("$ rastik-cli scan samples/demo-tim2.txd --tim2"));
+}
+
+// And so is its example of the archive with texture dictionaries inside,
+// and its list's bookmarks are the levels of the 4- and 8-bit textures.
+TEST(Scan, OfTheDemoDictionaryArchiveIsTheReadmesExample) {
+  const Demo d;
+  const Result run = d.Cli({"scan", "$D/demo-ps2.txd", "--dictionaries", "--bml", "$D/ps2.bml"});
+  ASSERT_EQ(run.status, cli::kExitDone) << run.err;
+  EXPECT_EQ(run.out, ReadmeExample("$ rastik-cli scan samples/demo-ps2.txd --dictionaries --bml samples/ps2.bml"));
+  std::vector<TBookmarkNode> expected;
+  for (const TxdDictionary& dictionary : FindTextureDictionaries(d.set.dictionaryArchive).dictionaries)
+    for (const TxdTexture& texture : dictionary.textures) {
+      const std::vector<TBookmarkNode> levels = TextureBookmarks(d.set.dictionaryArchive, texture);
+      expected.insert(expected.end(), levels.begin(), levels.end());
+    }
+  EXPECT_EQ(expected.size(), 5u);
+  EXPECT_EQ(ReadBookmarkFile(d.File("ps2.bml")), expected);
+}
+
+// Dictionaries and textures that do not hold together get a line with the
+// reason; --bpp keeps the textures of one depth, and their bookmarks alone.
+TEST(Scan, TheTexturesOfDictionariesWithWhatWasPassedOver) {
+  const Demo d;
+  demo::BuiltDictionary built;
+  built.stamp = demo::kStamp3603;
+  for (const char* name : {"four", "broken", "eight"}) {
+    demo::BuiltTexture t;
+    t.name = name;
+    t.width = 32;
+    t.height = 8;
+    t.depth = name[0] == 'f' ? 4 : 8;
+    t.rasterFormat = (t.depth == 4 ? demo::kPalette4 : demo::kPalette8) | demo::kEntries8888;
+    t.levels = {Bytes(static_cast<std::size_t>(t.depth * 32), 7)};
+    t.palette = Bytes(t.depth == 4 ? 96 : 1024, 9);
+    built.textures.push_back(t);
   }
-  while (std::getline(readme, row) && !row.starts_with("$ ") && !row.starts_with("```")) shown += row + "\n";
-  EXPECT_EQ(run.out, shown);
+  built.textures[1].height = 4000;  // more rows than its pixels hold
+  const demo::DictionaryBytes made = demo::BuildDictionary(built);
+  Bytes archive(64, 0);
+  archive.insert(archive.end(), made.bytes.begin(), made.bytes.end());
+  // A copy cut short at the end.
+  const auto cutAt = static_cast<std::int32_t>(archive.size());
+  archive.insert(archive.end(), made.bytes.begin(), made.bytes.end() - 16);
+  WriteBytes(d.File("dictionaries.txd"), archive);
+
+  Result run = d.Cli({"scan", "$D/dictionaries.txd", "--dictionaries", "--bml", "$D/all.bml"});
+  EXPECT_EQ(run.status, cli::kExitDone) << run.err;
+  const auto hex = [](std::size_t at) { return FormatHexOffset(static_cast<std::int32_t>(at)); };
+  const std::string four = hex(64 + made.levelAt[0][0]) + "  32x8  4 bpp  1 level  palette at " +
+                           hex(64 + made.paletteAt[0]) + "  swizzled  four\n";
+  const std::string eight = hex(64 + made.levelAt[2][0]) + "  32x8  8 bpp  1 level  palette at " +
+                            hex(64 + made.paletteAt[2]) + "  swizzled  eight\n";
+  std::istringstream lines(run.out);
+  std::vector<std::string> shown;
+  for (std::string line; std::getline(lines, line);) shown.push_back(line + "\n");
+  ASSERT_EQ(shown.size(), 5u) << run.out;
+  EXPECT_EQ(shown[0], "h40  dictionary, version 3.6.0.3, 3 textures\n");
+  EXPECT_EQ(shown[1], four);
+  EXPECT_TRUE(shown[2].starts_with(hex(64 + made.textureAt[1]) + "  texture \"broken\" skipped: level 1 (32x4000"))
+      << shown[2];
+  EXPECT_EQ(shown[3], eight);
+  EXPECT_TRUE(shown[4].starts_with(hex(cutAt) + "  dictionary skipped: its ")) << shown[4];
+  std::vector<TBookmarkNode> found = ReadBookmarkFile(d.File("all.bml"));
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(ViewOf(found[0]), (ViewState{static_cast<std::int32_t>(64 + made.levelAt[0][0]), 32, 8, 4}));
+  EXPECT_EQ(found[1].Name, "eight");
+
+  run = d.Cli({"scan", "$D/dictionaries.txd", "--dictionaries", "--bpp", "8", "--bml", "$D/eight.bml"});
+  EXPECT_EQ(run.status, cli::kExitDone) << run.err;
+  EXPECT_FALSE(Has(run.out, "four")) << run.out;
+  EXPECT_TRUE(Has(run.out, eight)) << run.out;
+  found = ReadBookmarkFile(d.File("eight.bml"));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Name, "eight");
 }
 
 // The program itself, with no display: help, and an export whose files are

@@ -164,5 +164,37 @@ TEST(FindFirstLinear, StartsWhereItIsTold) {
   EXPECT_EQ(FindFirstLinear(h, Bytes{}, 7), std::nullopt);
 }
 
+// Every place from `from` on, in turn: the definition of the aligned search.
+std::optional<std::size_t> NaiveAligned(const Bytes& h, std::uint32_t word, std::size_t from) {
+  for (std::size_t at = (from + 3) / 4 * 4; at + 4 <= h.size(); at += 4)
+    if ((h[at] | h[at + 1] << 8 | h[at + 2] << 16 | std::uint32_t{h[at + 3]} << 24) == word) return at;
+  return std::nullopt;
+}
+
+// Words of few distinct bytes, so that halves and near misses of the word
+// (one byte off, the word across two places) are everywhere, at lengths
+// around the blocks the search looks at together.
+TEST(FindAlignedWord, AgreesWithTheDefinition) {
+  std::mt19937 rng(4321);
+  for (std::uint32_t word : {0x16u, 0x0u, 0x01000000u, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu}) {
+    const std::uint8_t alphabet[] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 24), 0,
+                                     0xFF, 0x80, 0x16};
+    for (std::size_t size : {0u, 3u, 4u, 63u, 64u, 67u, 128u, 129u, 1000u}) {
+      for (int round = 0; round < 30; ++round) {
+        Bytes h(size);
+        for (auto& b : h) b = alphabet[rng() % std::size(alphabet)];
+        // Every third haystack has the word planted at any place, aligned or not.
+        if (round % 3 == 0 && size >= 4) {
+          const std::size_t at = rng() % (size - 3);
+          for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(word >> (8 * i));
+        }
+        const std::size_t from = round % 2 ? rng() % (size + 6) : 0;
+        ASSERT_EQ(FindAlignedWord(h, word, from), NaiveAligned(h, word, from))
+            << "word " << word << ", size " << size << ", round " << round << ", from " << from;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rastik

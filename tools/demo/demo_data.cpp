@@ -7,6 +7,7 @@
 
 #include "bookmarks/bookmark_file.h"
 #include "common/file_io.h"
+#include "dictionary_builder.h"
 #include "font5x7.h"
 #include "palette/stored_palette.h"
 #include "texture/tdib.h"
@@ -337,6 +338,126 @@ Tim2Picture SmallBall() {
   return p;
 }
 
+// The stored bytes of a picture of `width` x `height` indices, top row first,
+// drawn into the top-left corner of a level of the stored size.
+std::vector<std::uint8_t> LevelBytes(const Canvas& c, std::int32_t storedWidth, std::int32_t storedHeight,
+                                     std::int32_t bpp, TextureLayout layout) {
+  TDIB picture;
+  picture.SetBitCount(8);
+  picture.ChangeWidth(storedWidth);
+  picture.ChangeHeight(storedHeight);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) picture.WritePixel(x, y, c.px[std::size_t(y) * c.w + x]);
+  return EncodeView(picture, {0, storedWidth, storedHeight, bpp, layout});
+}
+
+// 32-bit entries as the console stores them, in block order at 8 bits, 24
+// of them at 4 bits.
+std::vector<std::uint8_t> DictionaryPalette(const Palette& p, int bpp) {
+  std::vector<std::uint8_t> bytes = StoredBytes({"", 0, 0, 0, bpp, 0, {}, p});
+  if (bpp == 4) bytes.resize(24 * 4, 0);
+  return bytes;
+}
+
+// A 16 x 16 flag in 16 colours, stored 32 x 16 as swizzled 4-bit levels are.
+BuiltTexture Flag() {
+  BuiltTexture t;
+  t.name = "flag";
+  t.width = 16;
+  t.height = 16;
+  t.depth = 4;
+  t.rasterFormat = kPalette4 | kEntries8888;
+  Canvas c(16, 16, 1);
+  c.Rect(0, 0, 2, 16, 2);  // the pole
+  for (int y = 1; y < 10; ++y) c.Rect(2, y, 15, y + 1, 3 + (y - 1) / 3);
+  t.levels = {LevelBytes(c, 32, 16, 4, TextureLayout::kSwizzled)};
+  t.palette = DictionaryPalette(Rainbow16(), 4);
+  return t;
+}
+
+// Bricks in 256 colours with two smaller levels, each drawn at its size.
+BuiltTexture Brick() {
+  BuiltTexture t;
+  t.name = "brick";
+  t.mask = "brickm";
+  t.width = 64;
+  t.height = 64;
+  t.rasterFormat = kPalette8 | kEntries8888 | kMipmaps;
+  for (int side = 64; side >= 16; side /= 2) {
+    Canvas c(side, side);
+    const int row = side / 4;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const int shift = (y / row) % 2 ? row : 0;
+        const bool mortar = y % row == 0 || (x + shift) % (2 * row) == 0;
+        c.Set(x, y, mortar ? 1 : 32 + (x * 7 + y * 13) % 96);
+      }
+    t.levels.push_back(LevelBytes(c, side, side, 8, TextureLayout::kSwizzled));
+  }
+  Palette p = GreyRamp();
+  SetRgb(p, 0, 0, 0, 0);
+  SetRgb(p, 1, 200, 195, 180);
+  for (int i = 32; i < 128; ++i) SetRgb(p, i, 120 + (i - 32), 40 + (i - 32) / 3, 30 + (i - 32) / 4);
+  t.palette = DictionaryPalette(p, 8);
+  return t;
+}
+
+// A sky in 32-bit colour: listed, but the view shows palette indices only.
+BuiltTexture Sky() {
+  BuiltTexture t;
+  t.name = "sky";
+  t.width = 32;
+  t.height = 32;
+  t.depth = 32;
+  t.rasterFormat = kEntries8888;
+  std::vector<std::uint8_t> pixels;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      pixels.insert(pixels.end(), {std::uint8_t(60 + y * 4), std::uint8_t(120 + y * 3), 250, kReserved});
+  t.levels = {pixels};
+  return t;
+}
+
+// A sign in plain 4-bit rows with 16-bit palette entries, as the older
+// libraries stored 4-bit textures.
+BuiltTexture Sign16() {
+  BuiltTexture t;
+  t.name = "sign";
+  t.width = 32;
+  t.height = 16;
+  t.depth = 4;
+  t.rasterFormat = kPalette4 | kEntries1555;
+  Canvas c(32, 16, 1);
+  c.Rect(0, 0, 32, 1, 2);
+  c.Rect(0, 15, 32, 16, 2);
+  c.Text("TXD", 7, 4, 1, 3);
+  t.levels = {LevelBytes(c, 32, 16, 4, TextureLayout::kLinear)};
+  // Red lowest, five bits each, the alpha bit set.
+  for (std::uint16_t entry : {0x8000, 0x8000 | 10 << 10 | 4 << 5 | 2, 0x8000 | 31 << 5 | 31, 0x8000 | 0x7FFF})
+    t.palette.insert(t.palette.end(), {std::uint8_t(entry), std::uint8_t(entry >> 8)});
+  t.palette.resize(24 * 2, 0);
+  return t;
+}
+
+// Filler with two dictionaries inside: a newer one of three textures and an
+// older one of one.
+std::vector<std::uint8_t> DictionaryArchive() {
+  std::vector<std::uint8_t> archive = Filler(0x5000);
+  BuiltDictionary newer;
+  newer.stamp = kStamp3302;
+  newer.textures = {Flag(), Brick(), Sky()};
+  BuiltDictionary older;
+  older.stamp = kStamp310;
+  older.device = 0;
+  older.textures = {Sign16()};
+  const BuiltDictionary dictionaries[] = {newer, older};
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<std::uint8_t> bytes = BuildDictionary(dictionaries[i]).bytes;
+    std::copy(bytes.begin(), bytes.end(), archive.begin() + kDictionaryOffsets[i]);
+  }
+  return archive;
+}
+
 }  // namespace
 
 DemoSet MakeDemoSet() {
@@ -383,6 +504,7 @@ DemoSet MakeDemoSet() {
   set.tim2Archive = Filler(0x8000);
   const std::vector<std::uint8_t> pictures = Tim2File({Sign(), SmallBall()});
   std::copy(pictures.begin(), pictures.end(), set.tim2Archive.begin() + kTim2FileOffset);
+  set.dictionaryArchive = DictionaryArchive();
   return set;
 }
 
@@ -393,6 +515,7 @@ void WriteDemoFiles(const DemoSet& set, const std::string& folder) {
   WriteWholeFile(folder + "/demo.act", set.act);
   WriteWholeFile(folder + "/demo.tm2", set.tm2);
   WriteWholeFile(folder + "/demo-tim2.txd", set.tim2Archive);
+  WriteWholeFile(folder + "/demo-ps2.txd", set.dictionaryArchive);
 }
 
 }  // namespace rastik::demo

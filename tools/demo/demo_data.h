@@ -34,16 +34,23 @@ struct DemoSet {
   // two pictures, a 4-bit sign with a day and a night palette, then an
   // 8-bit ball, as games keep TIM2 files inside their archives.
   std::vector<std::uint8_t> tim2Archive;
+  // samples/demo-ps2.txd: filler with two PS2 texture dictionaries at
+  // kDictionaryOffsets: a 3.3.0.2 one with a 4-bit 16 x 16 flag (stored
+  // 32 x 16), 64 x 64 8-bit bricks with three levels and a 32-bit sky, and a
+  // 3.1.0.0 one with a 4-bit sign in plain rows and 16-bit palette entries.
+  std::vector<std::uint8_t> dictionaryArchive;
 };
 
 inline constexpr int kBannerIndex = 1;
 inline constexpr int kTowerIndex = 2;
 inline constexpr int kTilesIndex = 3;
 inline constexpr std::int32_t kTim2FileOffset = 0x2A54;
+inline constexpr std::int32_t kDictionaryOffsets[] = {0x404, 0x4000};
 
 DemoSet MakeDemoSet();
 
-// Writes demo.txd, demo.bml, demo.act, demo.tm2 and demo-tim2.txd into the folder.
+// Writes demo.txd, demo.bml, demo.act, demo.tm2, demo-tim2.txd and
+// demo-ps2.txd into the folder.
 void WriteDemoFiles(const DemoSet& set, const std::string& folder);
 
 }  // namespace rastik::demo
