@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "common/error.h"
+#include "import/mip_levels.h"
 #include "palette/archive_palette.h"
 #include "pictures/picture_file_import.h"
 #include "texture/texture_codec.h"
@@ -62,7 +63,18 @@ void ArchiveDocument::SetPaletteSource(const QString& source) {
 ArchiveChange::Difference ArchiveDocument::Import(const QString& text, const ViewState& view,
                                                   const std::function<void()>& import) {
   ShownState before{view, state_.Surface.ColourTable(), paletteSource_};
-  ArchiveChange change = ArchiveChange::Record(state_.Buffer, import);  // a failed import changes nothing
+  // The first level as it was, against which the others are made again.
+  std::optional<TxdTexture> levels;
+  TDIB firstLevel;
+  if (rebuildLevels_ && (levels = TextureWithLevelsAt(state_.Buffer.Bytes(), view))) {
+    const ViewState first = LevelView(*levels, 0);
+    firstLevel.Resize(first.width, first.height, 8);
+    DecodeView(state_.Buffer, first, firstLevel);
+  }
+  ArchiveChange change = ArchiveChange::Record(state_.Buffer, [&] {  // a failed import changes nothing
+    import();
+    if (levels) RebuildLevels(state_.Buffer, *levels, firstLevel);
+  });
   ShownState after{view, state_.Surface.ColourTable(), paletteSource_};
   if (change.Empty() && before.palette == after.palette) return {};
   const ArchiveChange::Difference changed = change.Changed();

@@ -60,7 +60,12 @@ class ArchiveDocument : public QObject, public StepTarget {
   // Runs an import into `view`, which writes the archive and may change
   // Surface's palette, and keeps what it did as one step of the history,
   // unless it changed nothing. Returns what changed in the archive.
+  // When the view is the first level of a dictionary texture with more
+  // levels and RebuildsLevels is on, the levels past it are made again from
+  // it in the same step.
   ArchiveChange::Difference Import(const QString& text, const ViewState& view, const std::function<void()>& import);
+  bool RebuildsLevels() const { return rebuildLevels_; }
+  void SetRebuildsLevels(bool on) { rebuildLevels_ = on; }
   StepOutcome Undo() { return history_.Undo(); }
   StepOutcome Redo() { return history_.Redo(); }
 
@@ -107,6 +112,7 @@ class ArchiveDocument : public QObject, public StepTarget {
   ListState listSnapshot_;  // the list as the history last saw it
   int listEdits_ = 0;       // > 0 while a command edits the list
   std::uint64_t archiveId_ = 1;
+  bool rebuildLevels_ = true;
 };
 
 }  // namespace rastik

@@ -106,6 +106,19 @@ QModelIndex BookmarkListModel::Append(TBookmarkNode bookmark) {
   return Entry(row);
 }
 
+void BookmarkListModel::AppendAll(std::vector<TBookmarkNode> bookmarks) {
+  if (bookmarks.empty()) return;
+  const int first = Count();
+  {
+    QuietScope quiet(quiet_);
+    beginInsertRows({}, first, first + static_cast<int>(bookmarks.size()) - 1);
+    bookmarks_.insert(bookmarks_.end(), std::make_move_iterator(bookmarks.begin()),
+                      std::make_move_iterator(bookmarks.end()));
+    endInsertRows();
+  }
+  emit StateChanged();
+}
+
 void BookmarkListModel::Report(const QModelIndex& entry) {
   emit StateChanged();
   if (OnChange) OnChange(entry);

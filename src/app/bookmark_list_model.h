@@ -58,6 +58,9 @@ class BookmarkListModel : public QAbstractListModel {
 
   // Appends an entry without selecting it.
   QModelIndex Append(TBookmarkNode bookmark);
+  // Appends them all in one insertion, none selected: a dictionary's
+  // thousands of textures go in at once.
+  void AppendAll(std::vector<TBookmarkNode> bookmarks);
   // Selects the entry and makes it the current (focused) one.
   void Select(const QModelIndex& entry);
   QModelIndex Selected() const { return selected_; }

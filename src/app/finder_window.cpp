@@ -11,7 +11,11 @@
 
 #include "app/archive_document.h"
 #include "common/hex_unit.h"
+#include "bookmarks/cp1252.h"
 #include "import/tim2_finder.h"
+#include "import/txd_bookmarks.h"
+#include "import/txd_dictionary.h"
+#include "texture/texture_codec.h"
 #include "palette/archive_palette.h"
 #include "palette/palette_finder.h"
 
@@ -213,14 +217,13 @@ void PaletteFinderWindow::Find(const TDIB& texture, std::int32_t viewBpp) {
   });
 }
 
-Tim2FinderWindow::Tim2FinderWindow(ArchiveDocument& document, QWidget* parent)
-    : FinderWindow(document, {"Name", "Pixels at", "Size", "Depth"}, parent) {
-  setObjectName("Tim2Finder");
-  setWindowTitle("Find TIM2 pictures");
+BookmarkFinderWindow::BookmarkFinderWindow(ArchiveDocument& document, QStringList headers,
+                                           const QString& buttonPrefix, QWidget* parent)
+    : FinderWindow(document, std::move(headers), parent) {
   auto* addSelected = new QPushButton("Add selected as bookmarks", this);
-  addSelected->setObjectName("Tim2AddSelected");
+  addSelected->setObjectName(buttonPrefix + "AddSelected");
   auto* addAll = new QPushButton("Add all", this);
-  addAll->setObjectName("Tim2AddAll");
+  addAll->setObjectName(buttonPrefix + "AddAll");
   connect(addSelected, &QPushButton::clicked, this, [this] { emit Add(Bookmarks(true)); });
   connect(addAll, &QPushButton::clicked, this, [this] { emit Add(Bookmarks(false)); });
   connect(list_, &QTreeView::activated, this, [this] { emit Add(Bookmarks(true)); });
@@ -229,6 +232,19 @@ Tim2FinderWindow::Tim2FinderWindow(ArchiveDocument& document, QWidget* parent)
   row->addWidget(addAll);
   row->addStretch(1);
   static_cast<QVBoxLayout*>(layout())->insertLayout(2, row);
+}
+
+std::vector<TBookmarkNode> BookmarkFinderWindow::Bookmarks(bool selectedOnly) const {
+  std::vector<TBookmarkNode> bookmarks;
+  for (const FoundRow* row : Chosen(selectedOnly))
+    bookmarks.insert(bookmarks.end(), row->bookmarks.begin(), row->bookmarks.end());
+  return bookmarks;
+}
+
+Tim2FinderWindow::Tim2FinderWindow(ArchiveDocument& document, QWidget* parent)
+    : BookmarkFinderWindow(document, {"Name", "Pixels at", "Size", "Depth"}, "Tim2", parent) {
+  setObjectName("Tim2Finder");
+  setWindowTitle("Find TIM2 pictures");
 }
 
 void Tim2FinderWindow::Find() {
@@ -243,18 +259,91 @@ void Tim2FinderWindow::Find() {
                    QString("%1 bpp").arg(b.Bpp)};
       row.images = {PaletteSwatch(b.Palette, b.Bpp == 4 ? 16 : 256, 16)};
       row.offset = b.Offset;
-      row.bookmark = b;
+      row.bookmarks = {b};
       rows.push_back(std::move(row));
     }
     return rows;
   });
 }
 
-std::vector<TBookmarkNode> Tim2FinderWindow::Bookmarks(bool selectedOnly) const {
-  std::vector<TBookmarkNode> bookmarks;
-  for (const FoundRow* row : Chosen(selectedOnly))
-    if (row->bookmark) bookmarks.push_back(*row->bookmark);
-  return bookmarks;
+namespace {
+
+// The size column: the texture's own size, and the size it is stored at
+// when that is larger.
+QString SizeText(const TxdTexture& t) {
+  QString text = QString("%1 x %2").arg(t.width).arg(t.height);
+  if (t.storedWidth > t.width || t.storedHeight > t.height)
+    text += QString(" (stored %1 x %2)").arg(t.storedWidth).arg(t.storedHeight);
+  return text;
+}
+
+QString DepthText(const TxdTexture& t) {
+  return t.directColour ? QString("%1-bit colour").arg(t.depth) : QString("%1 bpp").arg(t.depth);
+}
+
+// A bookmark's texture as the view would show it, from the bytes alone.
+TDIB DecodedFrom(std::span<const std::uint8_t> archive, const TBookmarkNode& bookmark) {
+  ViewState view = ViewOf(bookmark);
+  const std::int64_t count = TextureByteCount(view);
+  const std::int64_t from = std::clamp<std::int64_t>(view.offset, 0, std::int64_t(archive.size()));
+  const std::int64_t to = std::clamp<std::int64_t>(std::int64_t{view.offset} + count, from, std::int64_t(archive.size()));
+  TextureBuffer piece;
+  piece.Assign(std::vector<std::uint8_t>(archive.begin() + from, archive.begin() + to));
+  view.offset = 0;
+  TDIB texture;
+  texture.Resize(view.width, view.height, 8);
+  DecodeView(piece, view, texture);
+  return texture;
+}
+
+}  // namespace
+
+DictionaryFinderWindow::DictionaryFinderWindow(ArchiveDocument& document, QWidget* parent)
+    : BookmarkFinderWindow(document, {"Name", "Size", "Depth", "Levels", "Pixels at"}, "Dictionary", parent) {
+  setObjectName("DictionaryFinder");
+  setWindowTitle("Textures of dictionaries");
+  list_->setIconSize(QSize(48, 48));
+}
+
+void DictionaryFinderWindow::Find() {
+  Start([archive = Document().Snapshot()](const ScanControl& control, bool& complete) {
+    const std::span<const std::uint8_t> bytes = BytesOf(archive);
+    const TxdScan scan = FindTextureDictionaries(bytes, control);
+    complete = scan.complete;
+    std::vector<FoundRow> rows;
+    for (const TxdDictionary& dictionary : scan.dictionaries) {
+      for (const TxdTexture& t : dictionary.textures) {
+        if (control.stop.stop_requested()) {
+          complete = false;
+          return rows;
+        }
+        FoundRow row;
+        row.texts = {QString::fromStdString(Cp1252ToUtf8(t.name)), SizeText(t), DepthText(t),
+                     QString::number(t.levels.size()), Hex(t.levels.front().offset)};
+        row.offset = t.levels.front().offset;
+        row.bookmarks = TextureBookmarks(bytes, t);
+        row.images = {row.bookmarks.empty()
+                          ? QImage()
+                          : TextureThumbnail(DecodedFrom(bytes, row.bookmarks.front()), row.bookmarks.front().Palette, 48)};
+        rows.push_back(std::move(row));
+      }
+      for (const TxdSkip& skip : dictionary.skipped) {
+        FoundRow row;
+        row.texts = {QString::fromStdString(Cp1252ToUtf8(skip.name)), QString(),
+                     "passed over: " + QString::fromStdString(skip.reason), QString(), Hex(skip.offset)};
+        row.offset = skip.offset;
+        rows.push_back(std::move(row));
+      }
+    }
+    for (const TxdSkip& skip : scan.skipped) {
+      FoundRow row;
+      row.texts = {QString("Dictionary at %1").arg(Hex(skip.offset)), QString(),
+                   "passed over: " + QString::fromStdString(skip.reason), QString(), Hex(skip.offset)};
+      row.offset = skip.offset;
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  });
 }
 
 }  // namespace rastik

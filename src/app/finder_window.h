@@ -94,17 +94,40 @@ class PaletteFinderWindow : public FinderWindow {
   Q_SIGNAL void Apply(std::int32_t offset);
 };
 
+// A finder whose rows are offered as bookmarks: "Add selected as
+// bookmarks", "Add all", or a double click on a row. `buttonPrefix` names
+// the buttons' objects.
+class BookmarkFinderWindow : public FinderWindow {
+  Q_OBJECT
+
+ public:
+  BookmarkFinderWindow(ArchiveDocument& document, QStringList headers, const QString& buttonPrefix,
+                       QWidget* parent = nullptr);
+  // The bookmarks of all rows or the selected ones, in the rows' order.
+  std::vector<TBookmarkNode> Bookmarks(bool selectedOnly) const;
+  Q_SIGNAL void Add(const std::vector<TBookmarkNode>& bookmarks);
+};
+
 // Find TIM2 pictures: every place Open TM2 would take a picture from, each
 // offered as a bookmark of its pixel rows with its palette.
-class Tim2FinderWindow : public FinderWindow {
+class Tim2FinderWindow : public BookmarkFinderWindow {
   Q_OBJECT
 
  public:
   explicit Tim2FinderWindow(ArchiveDocument& document, QWidget* parent = nullptr);
   void Find();
-  // The found pictures, as bookmarks; all of them or the selected ones.
-  std::vector<TBookmarkNode> Bookmarks(bool selectedOnly) const;
-  Q_SIGNAL void Add(const std::vector<TBookmarkNode>& bookmarks);
+};
+
+// Textures of dictionaries: every texture of every texture dictionary in the
+// archive, by name, with a bookmark for each of its levels. Textures the
+// view cannot show (direct colour) and those passed over are listed with no
+// bookmark, the latter with the reason.
+class DictionaryFinderWindow : public BookmarkFinderWindow {
+  Q_OBJECT
+
+ public:
+  explicit DictionaryFinderWindow(ArchiveDocument& document, QWidget* parent = nullptr);
+  void Find();
 };
 
 // Small pictures for the lists: a palette's entries as a grid of squares,

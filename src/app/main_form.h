@@ -28,6 +28,7 @@ class PictureArea;
 class Prompts;
 class StatusArea;
 class Tim2FinderWindow;
+class DictionaryFinderWindow;
 
 // "256 KiB", "3.5 MiB", "12 bytes".
 QString SizeText(std::int64_t bytes);
@@ -51,6 +52,7 @@ class TMainForm : public QMainWindow {
   StatusArea* Status() const { return status_; }
   PaletteFinderWindow* PaletteFinder() const { return paletteFinder_; }
   Tim2FinderWindow* Tim2Finder() const { return tim2Finder_; }
+  DictionaryFinderWindow* DictionaryFinder() const { return dictionaryFinder_; }
   // The action with this object name, for tests and scripts.
   QAction* Action(const QString& objectName) const;
   // The file dialog with this key ("OpenDialog", ...), for tests and scripts.
@@ -160,6 +162,7 @@ class TMainForm : public QMainWindow {
   void UpdateHistoryActions();
   void FindPalettes();
   void FindTim2Pictures();
+  void FindDictionaryTextures();
   void ShowReimported(const PictureExport& picture, bool shown);
 
   ArchiveDocument& document_;
@@ -176,6 +179,7 @@ class TMainForm : public QMainWindow {
   StatusArea* status_ = nullptr;
   PaletteFinderWindow* paletteFinder_ = nullptr;
   Tim2FinderWindow* tim2Finder_ = nullptr;
+  DictionaryFinderWindow* dictionaryFinder_ = nullptr;
   bool centred_ = false;
   QPersistentModelIndex clickedNode_;
 };

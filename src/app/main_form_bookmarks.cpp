@@ -73,7 +73,7 @@ void TMainForm::AddActionExecute() {
 
 void TMainForm::AddFoundBookmarks(const std::vector<TBookmarkNode>& found) {
   ListEdit edit(document_, "Add found pictures");
-  for (const TBookmarkNode& b : found) AddBookmark(b, true);
+  Bookmarks().AppendAll(found);
   status_->ShowNote(QString("Added %1 %2").arg(found.size()).arg(found.size() == 1 ? "bookmark" : "bookmarks"));
 }
 

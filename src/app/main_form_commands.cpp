@@ -156,6 +156,8 @@ void TMainForm::CreateCommands() {
                {
                    {"FindPalettesAction", "Find palettes...", Keys("Ctrl+Shift+P"), handler(&F::FindPalettes)},
                    {"FindTim2Action", "Find TIM2 pictures...", Keys("Ctrl+Shift+T"), handler(&F::FindTim2Pictures)},
+                   {"FindDictionariesAction", "Textures of dictionaries...", Keys("Ctrl+Shift+D"),
+                    handler(&F::FindDictionaryTextures)},
                },
                imageList_, route, newMenu("F&ind", "FindMenu"));
 
@@ -163,14 +165,20 @@ void TMainForm::CreateCommands() {
                       [this] { SetReimport(Action("ReimportAction")->isChecked()); }, -1,
                       "After an export, put the picture back each time a paint program saves it"};
   reimport.separatorBefore = reimport.checkable = reimport.keepNote = true;
+  CommandRow levels{"RebuildLevelsAction", "Mip levels on import", {},
+                    [this] { document_.SetRebuildsLevels(Action("RebuildLevelsAction")->isChecked()); }, -1,
+                    "A picture put into the first level of a dictionary texture makes its further levels again"};
+  levels.checkable = levels.keepNote = true;
   MakeCommands(*this,
                {
                    {"ExportPngAction", "Export PNG...", Keys("Ctrl+E"), handler(&F::ExportPng)},
                    {"ImportPngAction", "Import PNG...", Keys("Ctrl+I"), handler(&F::ImportPng)},
                    {"ExportTm2Action", "Export TM2...", Keys("Ctrl+Shift+E"), handler(&F::ExportTm2), -1, {}, true},
                    reimport,
+                   levels,
                },
                imageList_, route, newMenu("&Image", "ImageMenu"));
+  Action("RebuildLevelsAction")->setChecked(document_.RebuildsLevels());
 }
 
 // The bookmark actions live only on the tool bar: 23-pixel buttons, an

@@ -5,6 +5,7 @@
 #include "app/main_form.h"
 #include "app/prompts.h"
 #include "app/status_area.h"
+#include "import/txd_bookmarks.h"
 
 namespace rastik {
 
@@ -23,7 +24,12 @@ void TMainForm::OpenChosenArchive() {
   const QString& path = dialogs_.OpenDialog.fileName;
   document_.OpenArchive(LocalPath(path));
   status_->SetArchive(QFileInfo(path).fileName());
-  status_->ShowNote(QString("Opened %1 (%2)").arg(QFileInfo(path).fileName(), SizeText(state_.Buffer.Size())));
+  QString note = QString("Opened %1 (%2)").arg(QFileInfo(path).fileName(), SizeText(state_.Buffer.Size()));
+  if (const std::optional<std::int32_t> textures = TexturesOfDictionaryFile(state_.Buffer.Bytes()))
+    note += QString(": a texture dictionary of %1 %2; Find > Textures of dictionaries (Ctrl+Shift+D) lists them")
+                .arg(*textures)
+                .arg(*textures == 1 ? "texture" : "textures");
+  status_->ShowNote(note);
   RenderView();
 }
 

@@ -1,4 +1,5 @@
-// The Find menu: palettes and TIM2 pictures inside the archive, searched in
+// The Find menu: palettes, TIM2 pictures and the textures of dictionaries
+// inside the archive, searched in
 // the background on a snapshot of its bytes.
 #include "app/finder_window.h"
 #include "app/main_form.h"
@@ -26,6 +27,17 @@ void TMainForm::FindTim2Pictures() {
   tim2Finder_->Find();
   tim2Finder_->show();
   tim2Finder_->raise();
+}
+
+void TMainForm::FindDictionaryTextures() {
+  if (!dictionaryFinder_) {
+    dictionaryFinder_ = new DictionaryFinderWindow(document_, this);
+    connect(dictionaryFinder_, &DictionaryFinderWindow::Add, this,
+            [this](const std::vector<TBookmarkNode>& found) { Run([this, found] { AddFoundBookmarks(found); }); });
+  }
+  dictionaryFinder_->Find();
+  dictionaryFinder_->show();
+  dictionaryFinder_->raise();
 }
 
 }  // namespace rastik

@@ -45,12 +45,24 @@ std::vector<TBookmarkNode> TextureBookmarks(std::span<const std::uint8_t> archiv
     const TxdLevel& level = texture.levels[n];
     std::string name = texture.name;
     if (n > 0) name += ", level " + std::to_string(n + 1);
-    TBookmarkNode bookmark(std::move(name), level.offset, level.storedWidth, level.storedHeight, texture.depth);
+    TBookmarkNode bookmark(std::move(name), level.offset, level.width, level.height, texture.depth);
     bookmark.Palette = colours;
     bookmark.Layout = texture.layout;
+    if (level.storedWidth > level.width || level.storedHeight > level.height) {
+      bookmark.StoredWidth = level.storedWidth;
+      bookmark.StoredHeight = level.storedHeight;
+    }
     bookmarks.push_back(std::move(bookmark));
   }
   return bookmarks;
+}
+
+std::optional<std::int32_t> TexturesOfDictionaryFile(std::span<const std::uint8_t> file) {
+  // Only a file that starts as a dictionary chunk is walked.
+  if (file.size() < 4 || file[0] != 0x16 || file[1] != 0 || file[2] != 0 || file[3] != 0) return std::nullopt;
+  const TxdScan scan = FindTextureDictionaries(file);
+  if (scan.dictionaries.empty() || scan.dictionaries.front().offset != 0) return std::nullopt;
+  return static_cast<std::int32_t>(scan.dictionaries.front().textures.size());
 }
 
 }  // namespace rastik

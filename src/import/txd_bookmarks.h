@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,8 +22,13 @@ Palette TxdPaletteColours(std::span<const std::uint8_t> archive, const TxdPalett
 
 // A bookmark for each level of a 4- or 8-bit texture: the first named as the
 // texture, the next "<name>, level 2" and so on, each at its level's pixels
-// with its stored size, the texture's depth, layout and palette. None for a
+// at its own size with the size it is stored at, the texture's depth,
+// layout and palette. None for a
 // direct-colour texture, which the view cannot show.
 std::vector<TBookmarkNode> TextureBookmarks(std::span<const std::uint8_t> archive, const TxdTexture& texture);
+
+// The number of textures listed in the dictionary that the whole file is
+// (one that starts at its first byte), or nothing when it is not one.
+std::optional<std::int32_t> TexturesOfDictionaryFile(std::span<const std::uint8_t> file);
 
 }  // namespace rastik

@@ -49,8 +49,10 @@ struct BookmarkCase {
   std::int32_t depth;
   std::uint16_t format;
   std::vector<std::int32_t> levelBytes;
-  // Each bookmark's size: the stored size of its level.
+  // Each bookmark's size, its level's own, and the size it is stored at
+  // when that is larger (0 x 0 otherwise).
   std::vector<std::pair<std::int32_t, std::int32_t>> sizes;
+  std::vector<std::pair<std::int32_t, std::int32_t>> stored;
   std::uint32_t stamp = demo::kStamp3603;
   TextureLayout layout = TextureLayout::kSwizzled;
 };
@@ -59,7 +61,7 @@ void PrintTo(const BookmarkCase& c, std::ostream* os) { *os << c.name; }
 
 class TextureBookmark : public ::testing::TestWithParam<BookmarkCase> {};
 
-// A bookmark a level, at its pixels, with the stored size, and with the
+// A bookmark a level, at its pixels, at its own size with the stored one, and with the
 // palette Get palette reads at the palette's offset.
 TEST_P(TextureBookmark, PointsAtEachLevelWithThePaletteGetPaletteReads) {
   const BookmarkCase& c = GetParam();
@@ -85,6 +87,7 @@ TEST_P(TextureBookmark, PointsAtEachLevelWithThePaletteGetPaletteReads) {
     EXPECT_EQ(b.Offset, listed.texture.levels[n].offset);
     EXPECT_TRUE(std::equal(t.levels[n].begin(), t.levels[n].end(), listed.archive.begin() + b.Offset)) << n;
     EXPECT_EQ(std::pair(b.Width, b.Height), c.sizes[n]) << n;
+    EXPECT_EQ(std::pair(b.StoredWidth, b.StoredHeight), c.stored[n]) << n;
     EXPECT_EQ(b.Bpp, c.depth);
     EXPECT_EQ(b.Layout, c.layout);
     EXPECT_EQ(b.Palette, getPalette) << n;
@@ -96,8 +99,9 @@ constexpr std::uint16_t kPal4 = demo::kPalette4 | demo::kEntries8888 | demo::kMi
 
 INSTANTIATE_TEST_SUITE_P(
     Textures, TextureBookmark,
-    ::testing::Values(BookmarkCase{"EightBitLevels", 32, 16, 8, kPal8, {512, 128, 64}, {{32, 16}, {16, 8}, {16, 4}}},
-                      BookmarkCase{"FourBitIcon", 16, 16, 4, kPal4, {256, 128}, {{32, 16}, {32, 8}}},
+    ::testing::Values(BookmarkCase{"EightBitLevels", 32, 16, 8, kPal8, {512, 128, 64}, {{32, 16}, {16, 8}, {8, 4}},
+                                   {{0, 0}, {0, 0}, {16, 4}}},
+                      BookmarkCase{"FourBitIcon", 16, 16, 4, kPal4, {256, 128}, {{16, 16}, {8, 8}}, {{32, 16}, {32, 8}}},
                       BookmarkCase{"FourBitPlain",
                                    16,
                                    8,
@@ -105,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    kPal4,
                                    {64, 16},
                                    {{16, 8}, {8, 4}},
+                                   {{0, 0}, {0, 0}},
                                    demo::kStamp310,
                                    TextureLayout::kLinear}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -12,6 +12,9 @@
 #include "app/finder_window.h"
 #include "demo/demo_data.h"
 #include "gui_fixture.h"
+#include "import/mip_levels.h"
+#include "import/txd_bookmarks.h"
+#include "texture/texture_codec.h"
 #include "palette/archive_palette.h"
 
 using namespace rastik;
@@ -79,6 +82,8 @@ class TestFinders : public QObject {
   void paletteOfTheTowerIsFoundAndApplied();
   void stoppedSearchKeepsWhatItHas();
   void tim2PicturesBecomeBookmarks();
+  void dictionaryTexturesBecomeBookmarks();
+  void importRemakesTheFurtherLevels();
   void searchesAreJobs_data();
   void searchesAreJobs();
 
@@ -145,6 +150,95 @@ void TestFinders::tim2PicturesBecomeBookmarks() {
   QVERIFY(f.form.Action("UndoAction")->isEnabled());  // one step, undone at once
   f.Trigger("UndoAction");
   QCOMPARE(f.form.Bookmarks().Count(), 0);
+}
+
+// Every texture of every dictionary is listed by name; its levels become
+// bookmarks at their own sizes, in one step of the history.
+void TestFinders::dictionaryTexturesBecomeBookmarks() {
+  GuiFixture f;
+  f.state.Buffer.Assign(demo::MakeDemoSet().dictionaryArchive);
+  f.Trigger("FindDictionariesAction");
+  DictionaryFinderWindow* window = f.form.DictionaryFinder();
+  QVERIFY(window);
+  QSignalSpy finished(window, &FinderWindow::Finished);
+  QVERIFY(finished.wait(20000));
+  QCOMPARE(Column(window, 0), QStringList({"flag", "brick", "sky", "sign"}));
+  QCOMPARE(Column(window, 1).front(), QString("16 x 16 (stored 32 x 16)"));
+  QCOMPARE(Column(window, 2), QStringList({"4 bpp", "8 bpp", "32-bit colour", "4 bpp"}));
+  QCOMPARE(Column(window, 3), QStringList({"1", "3", "1", "1"}));
+  window->findChild<QPushButton*>("DictionaryAddAll")->click();
+  const std::vector<TBookmarkNode> added = f.form.Bookmarks().Bookmarks();
+  std::vector<std::string> names;
+  for (const TBookmarkNode& b : added) names.push_back(b.Name);
+  QCOMPARE(names, (std::vector<std::string>{"flag", "brick", "brick, level 2", "brick, level 3", "sign"}));
+  // The flag shows at its own size, its padding left out.
+  f.form.Bookmarks().Select(f.form.Bookmarks().Entry(0));
+  QCOMPARE(f.state.Surface.Width(), 16);
+  QCOMPARE(f.state.View.storedWidth, 32);
+  QCOMPARE(f.state.Surface.ColourTable(), added[0].Palette);
+  f.Trigger("UndoAction");
+  QCOMPARE(f.form.Bookmarks().Count(), 0);
+  QVERIFY(f.prompts.errors.isEmpty());
+}
+
+// A picture put into the first level of a texture with further levels makes
+// them again from it, in the same step; with the option off they stay.
+void TestFinders::importRemakesTheFurtherLevels() {
+  GuiFixture f;
+  const std::vector<std::uint8_t> archive = demo::MakeDemoSet().dictionaryArchive;
+  f.state.Buffer.Assign(archive);
+  const std::optional<TxdTexture> bricks = [&]() -> std::optional<TxdTexture> {
+    for (const TxdDictionary& d : FindTextureDictionaries(archive).dictionaries)
+      for (const TxdTexture& t : d.textures)
+        if (t.name == "brick") return t;
+    return std::nullopt;
+  }();
+  QVERIFY(bricks && bricks->levels.size() == 3);
+  const ViewState first = LevelView(*bricks, 0);
+  f.form.Bookmarks().AppendAll(TextureBookmarks(archive, *bricks));
+  f.form.Bookmarks().Select(f.form.Bookmarks().Entry(0));
+  QCOMPARE(f.state.View, first);
+
+  // Left half one entry's colour, right half another's.
+  TDIB picture;
+  picture.CopySurface(f.state.Surface);
+  const Palette& palette = picture.ColourTable();
+  auto colour = [&](std::uint32_t i) {
+    return std::uint32_t(palette[4 * i + 2]) << 16 | std::uint32_t(palette[4 * i + 1]) << 8 | palette[4 * i];
+  };
+  std::uint32_t left = 1, right = 2;
+  while (colour(right) == colour(left)) ++right;
+  for (int y = 0; y < first.height; ++y)
+    for (int x = 0; x < first.width; ++x) picture.WritePixel(x, y, x < first.width / 2 ? left : right);
+  picture.WriteBmpFile(f.File("halves.bmp").toStdString());
+
+  auto importHalves = [&] {
+    f.prompts.ChooseFile(f.File("halves.bmp"));
+    f.Trigger("OpenBMP");
+    QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join("; ")));
+  };
+  importHalves();
+  for (std::size_t n = 1; n < 3; ++n) {
+    const ViewState level = LevelView(*bricks, n);
+    TDIB shown;
+    shown.Resize(level.width, level.height, 8);
+    DecodeView(f.state.Buffer, level, shown);
+    for (int y = 0; y < level.height; ++y)
+      for (int x = 0; x < level.width; ++x)
+        QCOMPARE(colour(shown.ReadPixel(x, y)), colour(x < level.width / 2 ? left : right));
+  }
+  // One step takes back the first level and the others.
+  f.Trigger("UndoAction");
+  QCOMPARE(f.Archive(), QByteArray(reinterpret_cast<const char*>(archive.data()), qsizetype(archive.size())));
+
+  f.Trigger("RebuildLevelsAction");
+  QVERIFY(!f.form.Document().RebuildsLevels());
+  importHalves();
+  const TxdLevel& second = bricks->levels[1];
+  const QByteArray now = f.Archive();
+  QVERIFY(now != QByteArray(reinterpret_cast<const char*>(archive.data()), qsizetype(archive.size())));
+  QCOMPARE(now.mid(second.offset, second.bytes),
+           QByteArray(reinterpret_cast<const char*>(archive.data()) + second.offset, second.bytes));
 }
 
 // The faults a search beside the window had, one row each.

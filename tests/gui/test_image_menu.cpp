@@ -115,11 +115,13 @@ void TestImageMenu::menuAndShortcuts() {
   QVERIFY(image);
   QStringList texts;
   for (QAction* a : image->actions()) texts << (a->isSeparator() ? "-" : a->text());
-  QCOMPARE(texts, QStringList({"Export PNG...", "Import PNG...", "-", "Export TM2...", "-", "Re-import on save"}));
+  QCOMPARE(texts, QStringList({"Export PNG...", "Import PNG...", "-", "Export TM2...", "-", "Re-import on save",
+                               "Mip levels on import"}));
   QCOMPARE(f.form.Action("ExportPngAction")->shortcut(), QKeySequence("Ctrl+E"));
   QCOMPARE(f.form.Action("ImportPngAction")->shortcut(), QKeySequence("Ctrl+I"));
   QCOMPARE(f.form.Action("ExportTm2Action")->shortcut(), QKeySequence("Ctrl+Shift+E"));
   QVERIFY(f.form.Action("ReimportAction")->isCheckable());
+  QVERIFY(f.form.Action("RebuildLevelsAction")->isChecked());
 }
 
 QTEST_MAIN(TestImageMenu)
