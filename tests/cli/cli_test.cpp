@@ -26,6 +26,7 @@
 #include "pictures/bookmark_batch.h"
 #include "test_helpers.h"
 #include "tim2_fixture.h"
+#include "texture/texture_codec.h"
 #include "texture/view_surface.h"
 
 namespace rastik {
@@ -33,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testing::LE32;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
@@ -503,6 +505,57 @@ TEST(Scan, OfTheDemoDictionaryArchiveIsTheReadmesExample) {
     }
   EXPECT_EQ(expected.size(), 5u);
   EXPECT_EQ(ReadBookmarkFile(d.File("ps2.bml")), expected);
+}
+
+// The list of a dictionary archive is its batch round trip: every level
+// exported at its own size and put back changes no byte, and an edited
+// picture changes its own level and nothing outside it, padding included.
+TEST(ExportImport, WholeDictionaryListRoundTrip) {
+  const Demo d;
+  ASSERT_EQ(d.Cli({"scan", "$D/demo-ps2.txd", "--dictionaries", "--bml", "$D/ps2.bml"}).status, cli::kExitDone);
+  for (const char* format : {"bmp", "png", "tm2"}) {
+    const std::string folder = std::string("$D/") + format;
+    Result run = d.Cli({"export", "$D/demo-ps2.txd", "$D/ps2.bml", folder, "--format", format});
+    ASSERT_EQ(run.status, cli::kExitDone) << run.err;
+    EXPECT_TRUE(Has(run.out, "5 of 5 pictures written")) << run.out;
+    run = d.Cli({"import", "$D/demo-ps2.txd", "$D/ps2.bml", folder, "--format", format});
+    ASSERT_EQ(run.status, cli::kExitDone) << run.err;
+    EXPECT_TRUE(Has(run.out, "no byte changed; the archive is left as it was")) << format << ": " << run.out;
+    EXPECT_EQ(ReadBytes(d.File("demo-ps2.txd")), d.set.dictionaryArchive) << format;
+  }
+  // The flag, shown 16 x 16 and stored 32 x 16: the picture is its own size,
+  // and a new one in its place leaves the stored columns past it as they were.
+  const std::vector<TBookmarkNode> list = ReadBookmarkFile(d.File("ps2.bml"));
+  ASSERT_EQ(list[0].Name, "flag");
+  ASSERT_EQ(list[0].StoredWidth, 32);
+  const std::string flag = d.File("bmp/flag.bmp");
+  ASSERT_TRUE(fs::exists(flag)) << flag;
+  Bytes bmp = ReadBytes(flag);
+  ASSERT_EQ(bmp.size(), LE32(bmp, 10) + 16 * 16);  // 16 rows of 16 pixels, a byte each
+  for (std::size_t i = LE32(bmp, 10); i < bmp.size(); ++i) bmp[i] ^= 0x0F;
+  WriteBytes(flag, bmp);
+  const Result run = d.Cli({"import", "$D/demo-ps2.txd", "$D/ps2.bml", "$D/bmp", "--format", "bmp", "-o", "$D/new.txd"});
+  ASSERT_EQ(run.status, cli::kExitDone) << run.err;
+  TextureBuffer before, after;
+  before.Assign(d.set.dictionaryArchive);
+  after.Assign(ReadBytes(d.File("new.txd")));
+  ViewState stored = ViewOf(list[0]).Stored();
+  TDIB was, now;
+  was.Resize(32, 16, 8);
+  now.Resize(32, 16, 8);
+  DecodeView(before, stored, was);
+  DecodeView(after, stored, now);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 16; x < 32; ++x) ASSERT_EQ(now.ReadPixel(x, y), was.ReadPixel(x, y)) << x << "," << y;
+  const Bytes written = ReadBytes(d.File("new.txd"));
+  const std::int64_t first = list[0].Offset, end = first + TextureByteCount(ViewOf(list[0]));
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const auto at = static_cast<std::int64_t>(i);
+    if (at < first || at >= end) {
+      ASSERT_EQ(written[i], d.set.dictionaryArchive[i]) << i;
+    }
+  }
+  EXPECT_NE(written, d.set.dictionaryArchive);
 }
 
 // Dictionaries and textures that do not hold together get a line with the

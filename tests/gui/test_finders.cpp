@@ -227,6 +227,14 @@ void TestFinders::importRemakesTheFurtherLevels() {
       for (int x = 0; x < level.width; ++x)
         QCOMPARE(colour(shown.ReadPixel(x, y)), colour(x < level.width / 2 ? left : right));
   }
+  // Nothing outside the texture's levels changed.
+  const QByteArray changed = f.Archive();
+  for (qsizetype i = 0; i < changed.size(); ++i) {
+    const bool inLevel = std::any_of(bricks->levels.begin(), bricks->levels.end(), [&](const TxdLevel& l) {
+      return i >= l.offset && i < l.offset + l.bytes;
+    });
+    if (!inLevel) QCOMPARE(std::uint8_t(changed[i]), archive[std::size_t(i)]);
+  }
   // One step takes back the first level and the others.
   f.Trigger("UndoAction");
   QCOMPARE(f.Archive(), QByteArray(reinterpret_cast<const char*>(archive.data()), qsizetype(archive.size())));
