@@ -205,6 +205,8 @@ const std::vector<Rate> kRates = {
 #ifdef RASTIK_BENCH_WINDOW
     // One step of the View menu within a 60 Hz frame.
     {"view steps per second, 512x512 8-bit, decode and paint", "BM_ViewStep512EightBit", 60},
+    // Add all of a listing of 28,000 textures within a second.
+    {"adds of 28,000 dictionary bookmarks per second", "BM_AddDictionaryBookmarks", 1},
 #endif
 };
 

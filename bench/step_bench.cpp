@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/main_form.h"
@@ -65,6 +67,33 @@ void BM_ViewStep512EightBit(benchmark::State& state) {
   if (prompts.faults > 0) state.SkipWithError("a step was refused");
 }
 BENCHMARK(BM_ViewStep512EightBit)->Unit(benchmark::kMillisecond);
+
+// Add all of a listing of 28,000 dictionary textures into the shown list:
+// one step of the history and one insertion into the list's model.
+void BM_AddDictionaryBookmarks(benchmark::State& state) {
+  Application();
+  AppState app;
+  GotoPrompts prompts;
+  MainWindows windows = CreateMainWindows(app, prompts);
+  TMainForm& form = *windows.form;
+  form.show();
+  std::vector<TBookmarkNode> found;
+  for (int i = 0; i < 28000; ++i) {
+    TBookmarkNode b("texture " + std::to_string(i), 0x100 + 0x400 * i, 32, 32, 8);
+    b.Palette[static_cast<std::size_t>(i % 1024)] = 1;
+    found.push_back(std::move(b));
+  }
+  for (auto _ : state) {
+    form.AddFoundBookmarks(found);
+    QApplication::processEvents();
+    state.PauseTiming();
+    form.Bookmarks().Replace({}, -1);
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  if (prompts.faults > 0) state.SkipWithError("a step was refused");
+}
+BENCHMARK(BM_AddDictionaryBookmarks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rastik

@@ -158,6 +158,21 @@ int main(int argc, char** argv) {
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   ok &= Save(form, out + "/tim2-inside-archive.png");
 
+  // The archive with two texture dictionaries: their textures listed by
+  // name, then all added and the brick shown from its bookmark.
+  prompts.files = {sample("demo-ps2.txd")};
+  run("OpenTXDAction");
+  run("ClearAction");
+  run("FindDictionariesAction");
+  DictionaryFinderWindow* dictionaries = form.DictionaryFinder();
+  WaitFor(*dictionaries);
+  ok &= Save(*dictionaries, out + "/dictionary-textures.png");
+  dictionaries->findChild<QPushButton*>("DictionaryAddAll")->click();
+  dictionaries->close();
+  form.Bookmarks().Selection()->select(form.Bookmarks().Entry(1),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ok &= Save(form, out + "/dictionary-brick.png");
+
   TGotoDialog& options = *windows.gotoDialog;
   QTimer::singleShot(0, [&] {
     QApplication::processEvents();

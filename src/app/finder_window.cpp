@@ -303,6 +303,8 @@ DictionaryFinderWindow::DictionaryFinderWindow(ArchiveDocument& document, QWidge
   setObjectName("DictionaryFinder");
   setWindowTitle("Textures of dictionaries");
   list_->setIconSize(QSize(48, 48));
+  list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  resize(640, 520);
 }
 
 void DictionaryFinderWindow::Find() {

@@ -48,6 +48,8 @@ class TMainForm : public QMainWindow {
   ArchiveDocument& Document() { return document_; }
   BookmarkListModel& Bookmarks() { return document_.Bookmarks(); }
   PictureArea* Image() const { return image_; }
+  // What Add of a finder does: the bookmarks appended in one step of the history.
+  void AddFoundBookmarks(const std::vector<TBookmarkNode>& found);
   BookmarkTree* Tree() const { return tree_; }
   StatusArea* Status() const { return status_; }
   PaletteFinderWindow* PaletteFinder() const { return paletteFinder_; }
@@ -145,7 +147,6 @@ class TMainForm : public QMainWindow {
   void TreeChange(const QModelIndex& entry);
   void TreeKeyDown(int key);
   // Appends bookmarks without selecting them, as one step of the history.
-  void AddFoundBookmarks(const std::vector<TBookmarkNode>& found);
 
   // The Image, History and Find menus' commands.
   void ExportPng();
