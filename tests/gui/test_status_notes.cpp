@@ -7,6 +7,7 @@
 
 #include "app/status_area.h"
 #include "demo/demo_data.h"
+#include "demo/dictionary_builder.h"
 #include "common/hex_unit.h"
 #include "gui_fixture.h"
 
@@ -91,6 +92,32 @@ std::vector<Row> Rows() {
        "^Open TM2: pixels imported; the view's palette is not in the archive, so the palette was left as it "
        "was$",
        "^demo.txd \\* .* +palette demo.act"},
+      {"open a file that is a texture dictionary",
+       [](GuiFixture& f, const QTemporaryDir&) {
+         demo::BuiltDictionary d;
+         d.textures.resize(2);
+         for (demo::BuiltTexture& t : d.textures) {
+           t.levels = {std::vector<std::uint8_t>(64, 7)};
+           t.palette = std::vector<std::uint8_t>(1024, 0x80);
+         }
+         const std::vector<std::uint8_t> bytes = demo::BuildDictionary(d).bytes;
+         WriteFile(f.File("icons.txd"), QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+         f.prompts.ChooseFile(f.File("icons.txd"));
+         f.Trigger("OpenTXDAction");
+       },
+       R"(^Opened icons\.txd \([\d.]+ (bytes|KiB)\): a texture dictionary of 2 textures; Find > Textures of )"
+       R"(dictionaries \(Ctrl\+Shift\+D\) lists them$)",
+       "^icons.txd "},
+      {"texture stored larger than shown",
+       [](GuiFixture& f, const QTemporaryDir&) {
+         TBookmarkNode icon("icon", 0x100, 16, 16, 4);
+         icon.StoredWidth = 32;
+         f.form.Bookmarks().Append(icon);
+         // Picked as a click picks it, after which the status area shows the view.
+         f.form.Bookmarks().Selection()->select(f.form.Bookmarks().Entry(f.form.Bookmarks().Count() - 1),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+       },
+       "", "^demo.txd +h100 .*stored as 32 x 16"},
       {"get palette",
        [](GuiFixture& f, const QTemporaryDir&) {
          f.prompts.Answer(Hex(0x100));
