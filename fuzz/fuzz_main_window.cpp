@@ -90,6 +90,7 @@ void MakeFiles() {
   const demo::DemoSet demo = demo::MakeDemoSet();
   Write("demo.txd", demo.txd);
   Write("demo-tim2.txd", demo.tim2Archive);
+  Write("demo-ps2.txd", demo.dictionaryArchive);
   Write("empty.txd", {});
   Write("short.txd", {1, 2, 3});
 
@@ -172,7 +173,8 @@ void Check(TMainForm& form, const AppState& state, qsizetype boxesBefore, int co
   }
   if (state.Surface.BitCount() != 8 && !state.Surface.IsEmpty()) Fail("the surface is not 8 bits deep");
   for (FinderWindow* finder : {static_cast<FinderWindow*>(form.PaletteFinder()),
-                               static_cast<FinderWindow*>(form.Tim2Finder())})
+                               static_cast<FinderWindow*>(form.Tim2Finder()),
+                               static_cast<FinderWindow*>(form.DictionaryFinder())})
     if (finder && !finder->RowsBelongToOpenArchive()) Fail("a Find window lists what another archive holds");
 }
 
@@ -180,10 +182,10 @@ void Check(TMainForm& form, const AppState& state, qsizetype boxesBefore, int co
 // A row it applies or adds must belong to the open archive, or nothing
 // happens: no palette and no bookmark comes from an archive no longer open.
 int FinderStep(int kind, std::uint8_t row, TMainForm& form, const AppState& state) {
-  FinderWindow* window = row % 2 ? static_cast<FinderWindow*>(form.Tim2Finder())
-                                 : static_cast<FinderWindow*>(form.PaletteFinder());
+  FinderWindow* const windows[] = {form.PaletteFinder(), form.Tim2Finder(), form.DictionaryFinder()};
+  FinderWindow* window = windows[row % 3];
   if (!window) return 0;
-  const int pick = row / 2 % 8;
+  const int pick = row / 3 % 8;
   FoundListModel& found = window->Found();
   const bool ours = window->RowsBelongToOpenArchive();
   const int before = form.Bookmarks().Count();
@@ -204,16 +206,20 @@ int FinderStep(int kind, std::uint8_t row, TMainForm& form, const AppState& stat
     default:
       break;
   }
-  if (auto* tim2 = qobject_cast<Tim2FinderWindow*>(window)) {
+  if (auto* adder = qobject_cast<BookmarkFinderWindow*>(window)) {
     if (kind == kFinderPick) {
       window->Results()->selectionModel()->clear();
       if (pick < found.Count())
         window->Results()->selectionModel()->select(found.index(pick, 0),
                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    tim2->findChild<QPushButton*>(kind == kFinderPick ? "Tim2AddSelected" : "Tim2AddAll")->click();
+    // Every row's bookmarks: a texture's levels come with it.
+    std::size_t listed = 0;
+    for (int i = 0; i < found.Count(); ++i) listed += found.Row(i)->bookmarks.size();
+    const QString prefix = window == form.Tim2Finder() ? "Tim2" : "Dictionary";
+    adder->findChild<QPushButton*>(prefix + (kind == kFinderPick ? "AddSelected" : "AddAll"))->click();
     const int added = form.Bookmarks().Count() - before;
-    if (added > (ours ? found.Count() : 0)) Fail("Add put in more bookmarks than the open archive's rows");
+    if (added > (ours ? static_cast<int>(listed) : 0)) Fail("Add put in more bookmarks than the open archive's rows");
   } else {
     if (pick < found.Count()) emit window->Results()->activated(found.index(pick, 0));
     const FoundRow* applied = found.Row(pick);
@@ -280,7 +286,7 @@ StepDone Step(fuzz::FuzzInput& in, TMainForm& form, const AppState& state, Scrip
   }
   if (kind >= kFinderStop) {
     const std::uint8_t row = in.TakeByte();
-    Trace(QString("Find window event %1 in window %2, row %3").arg(kind).arg(row % 2).arg(row / 2 % 8));
+    Trace(QString("Find window event %1 in window %2, row %3").arg(kind).arg(row % 3).arg(row / 3 % 8));
     return {FinderStep(kind, row, form, state), true};
   }
   const int row = in.TakeByte() % 8;  // rows past the end click empty space

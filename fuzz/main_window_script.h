@@ -20,9 +20,9 @@
 namespace rastik::fuzz::script {
 
 // The File and Edit menus' actions, then those of History, View, Image and
-// Find, then View > Layout's (added last, so that earlier ones keep their
-// bytes).
-inline constexpr std::array<const char*, 44> kActions = {
+// Find, then View > Layout's, then the dictionaries' (each added last, so
+// that earlier ones keep their bytes).
+inline constexpr std::array<const char*, 46> kActions = {
     "AddAction",       "UpdateAction",      "OpenAction",         "SaveAction",        "MoveUpAction",
     "MoveDownAction",  "RemoveAction",      "ClearAction",        "OpenBMP",           "SaveBMP",
     "GotoAction",      "GetPalette",        "OpenTXDAction",      "SaveTXDAction",     "OpenActAction",
@@ -31,7 +31,8 @@ inline constexpr std::array<const char*, 44> kActions = {
     "WidthDoubleAction", "WidthHalveAction", "HeightDoubleAction", "HeightHalveAction", "DepthAction",
     "PaletteOnAction", "PaletteBackAction", "ZoomInAction",       "ZoomFitAction",     "ExportPngAction",
     "ImportPngAction", "ExportTm2Action",   "FindPalettesAction", "FindTim2Action",    "LayoutSwizzledAction",
-    "LayoutLinearAction", "LayoutLinearHighAction", "LayoutNative4Action", "NextLayoutAction"};
+    "LayoutLinearAction", "LayoutLinearHighAction", "LayoutNative4Action", "NextLayoutAction",
+    "FindDictionariesAction", "RebuildLevelsAction"};
 
 // View > Layout's items, by the layout's stored code.
 inline constexpr std::array<const char*, 4> kLayoutActions = {"LayoutSwizzledAction", "LayoutLinearAction",
@@ -47,8 +48,8 @@ enum ListEvent : std::uint8_t {
   kDblClickEvent,  // the list's double-click event without a mouse
   kFinderStop,     // the Stop button
   kFinderClose,    // the window closed
-  kFinderPick,     // a listed row applied (palettes) or added (TIM2 pictures)
-  kFinderAddAll,   // Add all (TIM2 pictures; palettes: as kFinderPick)
+  kFinderPick,     // a listed row applied (palettes) or added (TIM2 pictures, textures)
+  kFinderAddAll,   // Add all (TIM2 pictures, textures; palettes: as kFinderPick)
   kFinderWait,     // the search left to end, its report arrived
   kKinds
 };
@@ -66,12 +67,12 @@ inline constexpr std::array<const char*, 32> kNumbers = {
 
 // Names in the fuzzer's folder: made at start, missing, a folder, or written
 // by the saves (removed before each input).
-inline constexpr std::array<const char*, 29> kFiles = {
+inline constexpr std::array<const char*, 30> kFiles = {
     "demo.txd",  "empty.txd",   "short.txd",   "missing.txd", ".",          "demo.bml",  "huge.bml",
     "odd.bml",   "cut.bml",     "magic.bml",   "empty.bml",   "demo.act",   "short.act", "indexed.bmp",
     "rgb.bmp",   "mono.bmp",    "cut.bmp",     "junk.bmp",    "demo.tm2",   "eight.tm2", "cut.tm2",
     "version.tm2", "out/out.txd", "out/out.bmp", "out/out.bml", "no/such/folder/x.txd", "out/out.png",
-    "out/out.tm2", "demo-tim2.txd"};
+    "out/out.tm2", "demo-tim2.txd", "demo-ps2.txd"};
 
 inline constexpr std::uint8_t kCancelFile = 7;
 

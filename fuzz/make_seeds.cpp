@@ -353,7 +353,15 @@ int main(int argc, char** argv) {
                  Action("SaveAction", "out/out.bml"), Action("OpenAction", "out/out.bml"), List(kClick, 5),
                  Action("OpenTXDAction", "demo-tim2.txd"), Action("FindTim2Action"), List(kFinderWait, 1),
                  List(kFinderAddAll, 1), List(kClick, 7), Action("NextLayoutAction"),
-                 Action("ExportTm2Action", "out/out.tm2"), Action("OpenTM2Action", "out/out.tm2")})});
+                 Action("ExportTm2Action", "out/out.tm2"), Action("OpenTM2Action", "out/out.tm2")}),
+           // Dictionaries: their textures added, a padded one and a level put
+           // back through an export, with and without the levels made again.
+           Join({Action("OpenTXDAction", "demo-ps2.txd"), Action("FindDictionariesAction"), List(kFinderWait, 2),
+                 List(kFinderAddAll, 2), List(kClick, 0), Action("ExportPngAction", "out/out.png"),
+                 Action("ImportPngAction", "out/out.png"), List(kClick, 1), Action("SaveBMP", "out/out.bmp"),
+                 Action("OpenBMP", "out/out.bmp"), Action("RebuildLevelsAction"), Action("OpenBMP", "out/out.bmp"),
+                 Action("UndoAction"), Action("WidthDoubleAction"), Action("FindDictionariesAction"),
+                 List(kFinderPick, 5), List(kFinderClose, 2)})});
   }
 
   return failures == 0 ? 0 : 1;
