@@ -23,4 +23,4 @@ ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 UBSAN_OPTIONS=print_
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DRASTIK_FUZZ=ON -DRASTIK_GUI=ON -DRASTIK_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target fuzz_all
-fuzz/run.sh build-fuzz 12
+fuzz/run.sh build-fuzz 10

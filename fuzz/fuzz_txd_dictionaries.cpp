@@ -2,7 +2,8 @@
 // like a dictionary is listed, passed over with a reason, or lies inside a
 // dictionary listed before it; everything listed lies inside the archive and
 // inside its dictionary, with byte counts of its stored sizes; the bookmarks
-// point where the levels are, with the palette Get palette reads.
+// point where the levels are, at their own sizes with their stored ones,
+// with the palette Get palette reads.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -51,8 +52,11 @@ void CheckTexture(std::span<const std::uint8_t> archive, const TxdDictionary& d,
   Check(bookmarks.size() == (t.directColour ? 0 : t.levels.size()));
   for (std::size_t n = 0; n < bookmarks.size(); ++n) {
     const TBookmarkNode& b = bookmarks[n];
-    Check(b.Offset == t.levels[n].offset && b.Width == t.levels[n].storedWidth &&
-          b.Height == t.levels[n].storedHeight && b.Bpp == t.depth && b.Layout == t.layout);
+    // At the level's own size, and its bytes those of its stored size.
+    const TxdLevel& level = t.levels[n];
+    Check(b.Offset == level.offset && b.Width == level.width && b.Height == level.height && b.Bpp == t.depth &&
+          b.Layout == t.layout && ViewOf(b).Stored().width == level.storedWidth &&
+          ViewOf(b).Stored().height == level.storedHeight && TextureByteCount(ViewOf(b)) == level.bytes);
     if (t.palette->entryBytes == 4) Check(b.Palette == ArchivePaletteAt(archive, t.palette->offset, t.depth));
   }
 }
