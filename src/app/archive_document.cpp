@@ -1,8 +1,12 @@
 #include "app/archive_document.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <filesystem>
 
+#include "common/content_hash.h"
 #include "common/error.h"
+#include "common/file_io.h"
 #include "import/mip_levels.h"
 #include "palette/archive_palette.h"
 #include "pictures/picture_file_import.h"
@@ -31,15 +35,201 @@ ArchiveDocument::~ArchiveDocument() = default;
 
 void ArchiveDocument::OpenArchive(const std::string& path) {
   state_.Buffer.LoadFromFile(path);
+  ReplacedBy(path);
+}
+
+// The archive's bytes are another file's now. The journal of the work on
+// the old one stays where it is, to be restored.
+void ArchiveDocument::ReplacedBy(const std::string& path) {
   ++archiveId_;
   reimport_.Stop();  // exports of the old archive do not go into the new one
+  journal_.reset();
+  journalFailed_ = false;
+  mirror_.Clear();
   history_.Reset();
+  SetOnDisk(path);
+  listAtStart_ = CurrentList();
+  // An unsaved bookmark list goes on with the new archive, and is kept with it.
+  if (!journalFolder_.empty() && !OnDiskAsShown()) StartJournal();
   emit ArchiveReplaced();
 }
 
 void ArchiveDocument::SaveArchive(const std::string& path) {
   state_.Buffer.SaveToFile(path, state_.SaveLimit);
   history_.MarkSaved();
+  if (journalFolder_.empty()) return;
+  // What is kept from here on starts from the file just written; the new
+  // journal is in place before the old one goes.
+  std::unique_ptr<JournalFile> old = std::move(journal_);
+  journalFailed_ = false;
+  mirror_.Clear();
+  SetOnDisk(path);
+  listAtStart_ = CurrentList();
+  if (!OnDiskAsShown()) StartJournal();
+  if (old && !journalFailed_) old->Remove();
+}
+
+void ArchiveDocument::MarkListSaved() {
+  listSaved_ = bookmarks_.Bookmarks();
+  if (!journalFolder_.empty() && OnDiskAsShown()) EndJournal();
+}
+
+void ArchiveDocument::SetJournalFolder(const std::string& folder) {
+  journalFolder_ = folder;
+  if (!folder.empty() && !Unsaved()) SetOnDisk(onDisk_.path);
+}
+
+void ArchiveDocument::SetOnDisk(const std::string& path) {
+  onDisk_.path = path.empty() ? std::string() : AbsolutePath(path);
+  onDisk_.size = state_.Buffer.Size();
+  onDisk_.modifiedMs = path.empty() ? 0 : FileModifiedMs(path).value_or(0);
+  // Only a journal needs it; the hash of 64 MiB takes a few milliseconds.
+  onDisk_.hash = journalFolder_.empty() ? 0 : ContentHash(state_.Buffer.Bytes());
+}
+
+std::vector<JournalEntry> ArchiveDocument::KeptWork(const std::string& archivePath) const {
+  if (journalFolder_.empty()) return {};
+  std::vector<JournalEntry> entries = ListJournals(journalFolder_);
+  if (!archivePath.empty())
+    std::erase_if(entries, [&](const JournalEntry& e) { return e.header.archive.path != archivePath; });
+  return entries;
+}
+
+void ArchiveDocument::StartJournal() {
+  try {
+    journal_ = JournalFile::Create(journalFolder_, {NowMs(), onDisk_});
+    // The list's work from before the archive came from disk.
+    if (listAtStart_.bookmarks != listSaved_)
+      journal_->Append(EncodeListStep("Bookmark list", {listSaved_, -1}, listAtStart_));
+  } catch (const std::exception& e) {
+    JournalFailedWith(e.what());
+  }
+}
+
+void ArchiveDocument::EndJournal() {
+  if (journal_) journal_->Remove();
+  journal_.reset();
+  journalFailed_ = false;
+  mirror_.Clear();
+  listAtStart_ = CurrentList();
+}
+
+// The journal keeps what it had; the steps from here on are not kept, so
+// none is appended after a gap.
+void ArchiveDocument::JournalFailedWith(const std::string& error) {
+  journal_.reset();
+  journalFailed_ = true;
+  emit JournalFailed(QString::fromStdString(error));
+}
+
+void ArchiveDocument::Journal(HistoryStep& step, JournalMirror::Record (JournalMirror::*change)(std::uint64_t)) {
+  if (journalFolder_.empty() || journalFailed_ || !step.Journaled()) return;
+  if (OnDiskAsShown()) {
+    EndJournal();
+    return;
+  }
+  if (!journal_) StartJournal();
+  if (!journal_) return;
+  const JournalMirror::Record record = (mirror_.*change)(step.Serial());
+  try {
+    switch (record) {
+      case JournalMirror::Record::kUndo:
+        journal_->Append(EncodeUndo());
+        break;
+      case JournalMirror::Record::kRedo:
+        journal_->Append(EncodeRedo());
+        break;
+      case JournalMirror::Record::kStep:
+      case JournalMirror::Record::kInverseStep:
+        journal_->Append(step.JournalRecord(record == JournalMirror::Record::kInverseStep));
+        break;
+    }
+  } catch (const std::exception& e) {
+    JournalFailedWith(e.what());
+  }
+}
+
+StepOutcome ArchiveDocument::Undo() {
+  HistoryStep* step = history_.UndoStep();
+  StepOutcome outcome = history_.Undo();
+  if (step) Journal(*step, &JournalMirror::Undone);
+  return outcome;
+}
+
+StepOutcome ArchiveDocument::Redo() {
+  HistoryStep* step = history_.RedoStep();
+  StepOutcome outcome = history_.Redo();
+  if (step) Journal(*step, &JournalMirror::Redone);
+  return outcome;
+}
+
+QString WhenKept(std::int64_t ms) {
+  return QDateTime::fromMSecsSinceEpoch(ms).toString("d MMM yyyy hh:mm");
+}
+
+int ArchiveDocument::RestoreKeptWork(const std::string& journalPath) {
+  std::optional<JournalContents> journal = ReadJournal(journalPath);
+  if (!journal) throw Refusal("The unsaved work kept in \"" + journalPath + "\" cannot be read.");
+  const JournalArchive& kept = journal->header.archive;
+  const std::optional<std::int64_t> when = FileModifiedMs(journalPath);
+  const std::string name = kept.path.empty() ? "the empty archive" : "\"" + kept.path + "\"";
+  const std::string changed = name + " is no longer the archive the unsaved work of " +
+                              WhenKept(when.value_or(journal->header.createdMs)).toStdString() +
+                              " was kept for; nothing was restored. History > Discard unsaved work removes it.";
+  std::vector<std::uint8_t> bytes;
+  if (!kept.path.empty()) {
+    try {
+      bytes = ReadWholeFile(kept.path);
+    } catch (const Error&) {
+      throw Refusal(changed);
+    }
+  }
+  if (static_cast<std::int64_t>(bytes.size()) != kept.size || ContentHash(bytes) != kept.hash) throw Refusal(changed);
+  if (const std::optional<std::string> fault = CheckJournalReplay(*journal, kept.size))
+    throw Refusal("The unsaved work kept in \"" + journalPath + "\" cannot be restored: " + *fault + ".");
+
+  state_.Buffer.Assign(std::move(bytes));
+  ReplacedBy(kept.path);
+  const JournalShown* shown = nullptr;  // where the last step done by hand went
+  for (JournalOp& op : journal->ops) {
+    if (auto* step = std::get_if<JournalArchiveStep>(&op)) {
+      step->change.Redo(state_.Buffer);
+      auto* done = new ArchiveStep(QString::fromStdString(step->text), std::move(step->change), ShownOf(step->before),
+                                   ShownOf(step->after), *this);
+      history_.Push(done);
+      Journal(*done, &JournalMirror::Pushed);
+      shown = &step->after;
+    } else if (auto* list = std::get_if<JournalListStep>(&op)) {
+      PutBack(list->after);
+      auto* done = new ListStep(QString::fromStdString(list->text), list->before, list->after, *this);
+      history_.Push(done);
+      Journal(*done, &JournalMirror::Pushed);
+    } else {
+      const StepOutcome outcome = std::holds_alternative<JournalUndo>(op) ? Undo() : Redo();
+      if (outcome.movedView) shown = nullptr;
+    }
+  }
+  if (shown) {
+    FitView(shown->view, &shown->palette);
+    SetPaletteSource(QString::fromStdString(shown->paletteSource));
+  }
+  Decode();
+  emit BytesChanged();
+  // The work is in this document's own journal now.
+  if (!journalFailed_) {
+    std::error_code ec;
+    std::filesystem::remove(journalPath, ec);
+  }
+  return static_cast<int>(journal->ops.size());
+}
+
+void ArchiveDocument::DiscardKeptWork(const std::string& journalPath) {
+  std::vector<std::uint8_t> bytes = ReadWholeFile(journalPath);
+  const std::int64_t modified = FileModifiedMs(journalPath).value_or(NowMs());
+  std::error_code ec;
+  if (!std::filesystem::remove(journalPath, ec))
+    throw Error("Cannot remove \"" + journalPath + "\". " + (ec ? ec.message() : std::string("It is gone.")));
+  history_.Push(new DiscardStep("Discard unsaved work", journalPath, std::move(bytes), modified));
 }
 
 void ArchiveDocument::FitView(const ViewState& view, const Palette* palette) {
@@ -79,7 +269,9 @@ ArchiveChange::Difference ArchiveDocument::Import(const QString& text, const Vie
   if (change.Empty() && before.palette == after.palette) return {};
   const ArchiveChange::Difference changed = change.Changed();
   const bool bytesChanged = !change.Empty();
-  history_.Push(new ArchiveStep(text, std::move(change), std::move(before), std::move(after), *this));
+  auto* step = new ArchiveStep(text, std::move(change), std::move(before), std::move(after), *this);
+  history_.Push(step);
+  Journal(*step, &JournalMirror::Pushed);
   if (bytesChanged) emit BytesChanged();
   return changed;
 }
@@ -112,7 +304,9 @@ void ArchiveDocument::RecordListChange(const QString& text) {
   }
   ListState before = std::move(listSnapshot_);
   listSnapshot_ = now;
-  history_.Push(new ListStep(text, std::move(before), std::move(now), *this));
+  auto* step = new ListStep(text, std::move(before), std::move(now), *this);
+  history_.Push(step);
+  Journal(*step, &JournalMirror::Pushed);
 }
 
 void ArchiveDocument::PutBack(const ListState& list) {

@@ -4,9 +4,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/bookmark_list_model.h"
@@ -14,8 +16,13 @@
 #include "app/edit_history.h"
 #include "app/reimport_watcher.h"
 #include "history/archive_change.h"
+#include "history/journal_file.h"
+#include "history/journal_mirror.h"
 
 namespace rastik {
+
+// When a journal's work was kept, as notes and messages say it: "31 Dec 2026 21:40".
+QString WhenKept(std::int64_t ms);
 
 // The archive the window shows and everything that belongs to it: the view
 // state with Surface and the bytes (AppState), the bookmark list, the undo
@@ -47,6 +54,32 @@ class ArchiveDocument : public QObject, public StepTarget {
   // Save TXD's work: the archive as it is now is the one on disk.
   void SaveArchive(const std::string& path);
   bool Unsaved() const { return history_.ArchiveUnsaved(); }
+  // The bookmark list as it is now is the one on disk: it was saved, or
+  // just opened.
+  void MarkListSaved();
+
+  // The recovery journal. While the archive or the bookmark list holds
+  // work that is not on disk, each step is appended to a journal file in
+  // `folder` before the next command runs; saving, or undoing back to what
+  // is on disk, ends it. Another archive, a closed window or a crash leave
+  // it, to be restored. An empty folder (the default) keeps no journal.
+  void SetJournalFolder(const std::string& folder);
+  const std::string& JournalFolder() const { return journalFolder_; }
+  // The archive the document opened or last saved, as a journal names it;
+  // an empty path before any was opened.
+  const JournalArchive& OnDisk() const { return onDisk_; }
+  // The journals that wait to be restored, newest first: those of the
+  // archive at `archivePath`, or all of them for an empty path.
+  std::vector<JournalEntry> KeptWork(const std::string& archivePath = {}) const;
+  // Reopens the archive of the journal as the work started from it and
+  // does the journal's steps again as steps of the history; the journal
+  // then goes, as the document keeps the work in a journal of its own.
+  // Throws Refusal, changing nothing, when the journal cannot be read or
+  // the archive on disk is no longer the one it was kept for. Returns the
+  // number of steps done again.
+  int RestoreKeptWork(const std::string& journalPath);
+  // Removes a journal as one step of the history; undo puts it back.
+  void DiscardKeptWork(const std::string& journalPath);
 
   // Moves the view and sizes Surface to it, installing `palette` when one is
   // given; Decode then reads the texture there.
@@ -66,8 +99,8 @@ class ArchiveDocument : public QObject, public StepTarget {
   ArchiveChange::Difference Import(const QString& text, const ViewState& view, const std::function<void()>& import);
   bool RebuildsLevels() const { return rebuildLevels_; }
   void SetRebuildsLevels(bool on) { rebuildLevels_ = on; }
-  StepOutcome Undo() { return history_.Undo(); }
-  StepOutcome Redo() { return history_.Redo(); }
+  StepOutcome Undo();
+  StepOutcome Redo();
 
   // A command is editing the bookmark list: its selections on the way are
   // not the user's, and its edit is one step when it ends.
@@ -92,6 +125,8 @@ class ArchiveDocument : public QObject, public StepTarget {
   Q_SIGNAL void PaletteSourceChanged(const QString& source);
   // Undo or redo put a bookmark list back.
   Q_SIGNAL void ListRestored();
+  // The journal could not be written: the work from here on is not kept.
+  Q_SIGNAL void JournalFailed(const QString& message);
   // A watched export came back into the archive; Surface was decoded again
   // when the view shows its place.
   Q_SIGNAL void Reimported(const PictureExport& picture, bool shown);
@@ -100,6 +135,15 @@ class ArchiveDocument : public QObject, public StepTarget {
 
  private:
   ListState CurrentList() const;
+  // The journal's side of the document.
+  bool OnDiskAsShown() const { return !Unsaved() && bookmarks_.Bookmarks() == listSaved_; }
+  void SetOnDisk(const std::string& path);
+  void Journal(HistoryStep& step, JournalMirror::Record (JournalMirror::*change)(std::uint64_t));
+  void StartJournal();
+  void EndJournal();
+  void JournalFailedWith(const std::string& error);
+  void ReplacedBy(const std::string& path);
+
   // Brings a changed export back into the place it came from; the error
   // when the file's bytes are not a whole picture (yet).
   std::optional<std::string> ReimportChanged(const PictureExport& picture, std::span<const std::uint8_t> file);
@@ -113,6 +157,14 @@ class ArchiveDocument : public QObject, public StepTarget {
   int listEdits_ = 0;       // > 0 while a command edits the list
   std::uint64_t archiveId_ = 1;
   bool rebuildLevels_ = true;
+
+  std::string journalFolder_;
+  std::unique_ptr<JournalFile> journal_;  // none while nothing is kept
+  bool journalFailed_ = false;            // until the work is on disk again
+  JournalMirror mirror_;
+  JournalArchive onDisk_;
+  std::vector<TBookmarkNode> listSaved_;  // the list as it is on disk
+  ListState listAtStart_;                 // the list when the journal's archive came from disk
 };
 
 }  // namespace rastik

@@ -1,5 +1,9 @@
 #include "app/document_steps.h"
 
+#include <filesystem>
+
+#include "common/file_io.h"
+#include "history/journal_file.h"
 
 namespace rastik {
 namespace {
@@ -7,6 +11,14 @@ namespace {
 int g_nextArchiveStep = 1;
 
 }  // namespace
+
+JournalShown JournalFormOf(const ShownState& shown) {
+  return {shown.view, shown.palette, shown.paletteSource.toStdString()};
+}
+
+ShownState ShownOf(const JournalShown& shown) {
+  return {shown.view, shown.palette, QString::fromStdString(shown.paletteSource)};
+}
 
 ArchiveStep::ArchiveStep(const QString& text, ArchiveChange change, ShownState before, ShownState after,
                          StepTarget& document)
@@ -37,6 +49,12 @@ void ArchiveStep::PutBack(bool undo) {
   } catch (...) {
     outcome_.error = std::current_exception();
   }
+}
+
+// A step that let go of its bytes changes nothing any more.
+std::vector<std::uint8_t> ArchiveStep::JournalRecord(bool inverse) const {
+  if (!Kept()) return {};
+  return EncodeArchiveStep(text().toStdString(), change_, JournalFormOf(before_), JournalFormOf(after_), inverse);
 }
 
 void ArchiveStep::LetGo() {
@@ -72,8 +90,41 @@ std::size_t ListStep::Cost() const {
   return bytes;
 }
 
+std::vector<std::uint8_t> ListStep::JournalRecord(bool inverse) const {
+  if (!Kept()) return {};
+  return inverse ? EncodeListStep(text().toStdString(), after_, before_)
+                 : EncodeListStep(text().toStdString(), before_, after_);
+}
+
 void ListStep::LetGo() {
   before_ = after_ = ListState();
+  setObsolete(true);
+}
+
+DiscardStep::DiscardStep(const QString& text, std::string path, std::vector<std::uint8_t> bytes,
+                         std::int64_t modifiedMs)
+    : HistoryStep(text), path_(std::move(path)), bytes_(std::move(bytes)), modifiedMs_(modifiedMs) {}
+
+void DiscardStep::undo() {
+  if (!Kept()) return;
+  outcome_ = {};
+  try {
+    WriteWholeFile(path_, bytes_);
+    // The journal is told by when its work was done, not by this undo.
+    SetFileModifiedMs(path_, modifiedMs_);
+  } catch (...) {
+    outcome_.error = std::current_exception();
+  }
+}
+
+void DiscardStep::redo() {
+  if (std::exchange(done_, false) || !Kept()) return;
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
+}
+
+void DiscardStep::LetGo() {
+  bytes_ = {};
   setObsolete(true);
 }
 

@@ -6,6 +6,7 @@
 #include "app/edit_history.h"
 #include "bookmarks/bookmark_node.h"
 #include "history/archive_change.h"
+#include "history/journal_records.h"
 #include "texture/colour_table.h"
 #include "texture/view_state.h"
 
@@ -18,11 +19,13 @@ struct ShownState {
   QString paletteSource;
 };
 
-// The bookmark list as a step keeps it: the bookmarks and the selected row.
-struct ListState {
-  std::vector<TBookmarkNode> bookmarks;
-  int selected = -1;
-};
+// The bookmark list as a step keeps it: the bookmarks and the selected row,
+// as the recovery journal keeps it too.
+using ListState = JournalList;
+
+// The shown state in the journal's form, and back.
+JournalShown JournalFormOf(const ShownState& shown);
+ShownState ShownOf(const JournalShown& shown);
 
 // What the steps put themselves back into: the archive document.
 class StepTarget {
@@ -50,6 +53,8 @@ class ArchiveStep : public HistoryStep {
   std::size_t Cost() const override { return sizeof(*this) + change_.Cost(); }
   void LetGo() override;
   int ArchiveState() const override { return id_; }
+  bool Journaled() const override { return Kept(); }
+  std::vector<std::uint8_t> JournalRecord(bool inverse) const override;
 
  private:
   void PutBack(bool undo);
@@ -71,12 +76,32 @@ class ListStep : public HistoryStep {
   void redo() override;
   std::size_t Cost() const override;
   void LetGo() override;
+  bool Journaled() const override { return Kept(); }
+  std::vector<std::uint8_t> JournalRecord(bool inverse) const override;
 
  private:
   void PutBack(const ListState& list);
 
   ListState before_, after_;
   StepTarget& document_;
+  bool done_ = true;
+};
+
+// Discarding the unsaved work of a journal: the file goes, and undo puts
+// it back as it was, time and all, to be restored after all.
+class DiscardStep : public HistoryStep {
+ public:
+  DiscardStep(const QString& text, std::string path, std::vector<std::uint8_t> bytes, std::int64_t modifiedMs);
+
+  void undo() override;
+  void redo() override;
+  std::size_t Cost() const override { return sizeof(*this) + bytes_.size(); }
+  void LetGo() override;
+
+ private:
+  std::string path_;
+  std::vector<std::uint8_t> bytes_;
+  std::int64_t modifiedMs_;
   bool done_ = true;
 };
 

@@ -2,6 +2,11 @@
 
 namespace rastik {
 
+HistoryStep::HistoryStep(const QString& text) : QUndoCommand(text) {
+  static std::uint64_t next = 0;
+  serial_ = ++next;
+}
+
 EditHistory::EditHistory(QObject* parent) : QObject(parent) {
   connect(&stack_, &QUndoStack::indexChanged, this, &EditHistory::Changed);
 }

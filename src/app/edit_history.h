@@ -4,8 +4,10 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace rastik {
 
@@ -21,7 +23,7 @@ struct StepOutcome {
 // were let go to keep the history within its budget can no longer be undone.
 class HistoryStep : public QUndoCommand {
  public:
-  using QUndoCommand::QUndoCommand;
+  explicit HistoryStep(const QString& text);
   virtual std::size_t Cost() const = 0;
   virtual void LetGo() = 0;
   // The archive state the step leaves, for the unsaved mark; 0 when the
@@ -30,9 +32,23 @@ class HistoryStep : public QUndoCommand {
   bool Kept() const { return !isObsolete(); }
   // What the last undo or redo of this step did; taken once.
   StepOutcome TakeOutcome() { return std::exchange(outcome_, {}); }
+  // A number no other step of this run has, by which the recovery journal
+  // knows the step again.
+  std::uint64_t Serial() const { return serial_; }
+  // Whether the recovery journal keeps this step.
+  virtual bool Journaled() const { return false; }
+  // The journal record that does this step again (or, inverse, takes it
+  // back) from where it started; empty for a step the journal leaves out.
+  virtual std::vector<std::uint8_t> JournalRecord(bool inverse) const {
+    (void)inverse;
+    return {};
+  }
 
  protected:
   StepOutcome outcome_;
+
+ private:
+  std::uint64_t serial_;
 };
 
 // The undo history of the archive and the bookmark list, on Qt's undo stack.
@@ -51,6 +67,9 @@ class EditHistory : public QObject {
   void Push(HistoryStep* step);
   bool CanUndo() const;
   bool CanRedo() const { return stack_.canRedo(); }
+  // The steps Undo and Redo would act on next, or none.
+  HistoryStep* UndoStep() const { return CanUndo() ? Step(stack_.index() - 1) : nullptr; }
+  HistoryStep* RedoStep() const { return CanRedo() ? Step(stack_.index()) : nullptr; }
   StepOutcome Undo();
   StepOutcome Redo();
   QString UndoText() const { return stack_.undoText(); }

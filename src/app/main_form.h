@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/archive_document.h"
@@ -81,6 +82,8 @@ class TMainForm : public QMainWindow {
   // The files named on the command line (names relative to the current
   // folder), opened as if dropped together.
   void OpenFilesGivenAtStart(const QStringList& arguments);
+  // At start: the status note tells of unsaved work a journal keeps.
+  void OfferKeptWork();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -161,6 +164,13 @@ class TMainForm : public QMainWindow {
   void SetDefaultPictureName(FileDialog& dialog, const QString& extension);
   void PutBack(bool undo);
   void UpdateHistoryActions();
+  // Unsaved work kept in a journal: the one the History menu acts on (the
+  // open archive's, or before one is opened the newest), and what the
+  // status note says of it, empty when there is none.
+  std::optional<JournalEntry> OfferedWork() const;
+  QString KeptWorkNote() const;
+  void RestoreUnsavedWork();
+  void DiscardUnsavedWork();
   void FindPalettes();
   void FindTim2Pictures();
   void FindDictionaryTextures();

@@ -191,6 +191,7 @@ void TMainForm::OpenChosenBookmarkList() {
   } catch (const std::exception&) {
     throw cannotOpen;
   }
+  document_.MarkListSaved();
   status_->ShowNote(QString("Opened %1: %2 bookmarks")
                         .arg(QFileInfo(path).fileName())
                         .arg(Bookmarks().Count()));
@@ -202,6 +203,7 @@ void TMainForm::SaveActionExecute() {
   const QString& path = dialogs_.SaveBmkDialog.fileName;
   dialogs_.OpenBmkDialog.fileName = path;
   WriteBookmarkFile(LocalPath(path), Bookmarks().Bookmarks(), state_.SaveLimit);
+  document_.MarkListSaved();
   status_->ShowNote(QString("Saved %1: %2 bookmarks")
                         .arg(QFileInfo(path).fileName())
                         .arg(Bookmarks().Count()));

@@ -104,6 +104,10 @@ void TMainForm::CreateCommands() {
                    {"UndoAction", "&Undo", Keys("Ctrl+Z"), [this] { PutBack(true); }},
                    {"RedoAction", "&Redo", {QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")},
                     [this] { PutBack(false); }},
+                   {"RestoreWorkAction", "Restore unsaved work", Keys("Ctrl+Alt+R"), handler(&F::RestoreUnsavedWork),
+                    -1, "Reopen the archive and do again the work a closed window or a crash left unsaved", true},
+                   {"DiscardWorkAction", "Discard unsaved work", {}, handler(&F::DiscardUnsavedWork), -1,
+                    "Remove the unsaved work that is kept; Undo brings it back"},
                },
                imageList_, route, newMenu("&History", "HistoryMenu"));
 

@@ -25,6 +25,9 @@ void TMainForm::ConnectDocument() {
   connect(&document_, &ArchiveDocument::PaletteSourceChanged, status_, &StatusArea::SetPaletteSource);
   connect(&document_, &ArchiveDocument::ListRestored, this, [this] { clickedNode_ = Bookmarks().Selected(); });
   connect(&document_, &ArchiveDocument::Reimported, this, &TMainForm::ShowReimported);
+  connect(&document_, &ArchiveDocument::JournalFailed, this, [this](const QString& error) {
+    ShowStatus("Unsaved work is no longer kept: " + error);
+  });
   connect(&document_, &ArchiveDocument::ReimportGaveUp, this, [this](const PictureExport& picture, const QString& error) {
     ShowStatus(QString("Could not re-import %1: %2").arg(QFileInfo(picture.path).fileName(), error));
   });

@@ -29,6 +29,7 @@ void TMainForm::OpenChosenArchive() {
     note += QString(": a texture dictionary of %1 %2; Find > Textures of dictionaries (Ctrl+Shift+D) lists them")
                 .arg(*textures)
                 .arg(*textures == 1 ? "texture" : "textures");
+  if (const QString kept = KeptWorkNote(); !kept.isEmpty()) note += "; " + kept;
   status_->ShowNote(note);
   RenderView();
 }

@@ -24,6 +24,9 @@ void TMainForm::PutBack(bool undo) {
 void TMainForm::UpdateHistoryActions() {
   Action("UndoAction")->setEnabled(document_.History().CanUndo());
   Action("RedoAction")->setEnabled(document_.History().CanRedo());
+  const bool kept = OfferedWork().has_value();
+  Action("RestoreWorkAction")->setEnabled(kept);
+  Action("DiscardWorkAction")->setEnabled(kept);
   status_->SetUnsaved(document_.Unsaved());
 }
 

@@ -111,6 +111,26 @@ ArchiveChange::Difference ArchiveChange::Changed() const {
   return d;
 }
 
+ArchiveChange ArchiveChange::FromPieces(std::int32_t sizeBefore, std::int32_t sizeAfter, std::vector<Piece> pieces) {
+  ArchiveChange change;
+  change.sizeBefore_ = sizeBefore;
+  change.sizeAfter_ = sizeAfter;
+  change.pieces_ = std::move(pieces);
+  return change;
+}
+
+// Undo resizes to the size before and puts back each piece's bytes before,
+// last piece first: that is redo of the pieces in reverse with the two
+// sides traded, and the other way round.
+ArchiveChange ArchiveChange::Inverse() const {
+  ArchiveChange inverse;
+  inverse.sizeBefore_ = sizeAfter_;
+  inverse.sizeAfter_ = sizeBefore_;
+  inverse.pieces_.reserve(pieces_.size());
+  for (auto p = pieces_.rbegin(); p != pieces_.rend(); ++p) inverse.pieces_.push_back({p->offset, p->size, p->after, p->before});
+  return inverse;
+}
+
 std::size_t ArchiveChange::Cost() const {
   std::size_t bytes = sizeof(*this);
   for (const Piece& p : pieces_) bytes += sizeof(Piece) + p.before.size() + p.after.size();

@@ -28,6 +28,26 @@ class ArchiveChange {
   // The bytes this change holds.
   std::size_t Cost() const;
 
+  // The bytes of one write, in the order written. A later write over the
+  // same bytes holds what the earlier one left, so undo goes backwards.
+  struct Piece {
+    std::int32_t offset;
+    std::int32_t size;                 // of the span written
+    std::vector<std::uint8_t> before;  // cut at the size before the write
+    std::vector<std::uint8_t> after;   // cut at the size after the command
+
+    bool operator==(const Piece&) const = default;
+  };
+  // A change kept elsewhere, as Pieces and the sizes read it.
+  static ArchiveChange FromPieces(std::int32_t sizeBefore, std::int32_t sizeAfter, std::vector<Piece> pieces);
+  const std::vector<Piece>& Pieces() const { return pieces_; }
+  std::int32_t SizeBefore() const { return sizeBefore_; }
+  std::int32_t SizeAfter() const { return sizeAfter_; }
+  // The change that takes the archive back: its redo is this one's undo.
+  ArchiveChange Inverse() const;
+
+  bool operator==(const ArchiveChange&) const = default;
+
   // How many archive bytes differ between before and after, and the first
   // and last of them; bytes the archive grew by count as changed.
   struct Difference {
@@ -38,15 +58,6 @@ class ArchiveChange {
   Difference Changed() const;
 
  private:
-  // The bytes of one write, in the order written. A later write over the
-  // same bytes holds what the earlier one left, so undo goes backwards.
-  struct Piece {
-    std::int32_t offset;
-    std::int32_t size;                 // of the span written
-    std::vector<std::uint8_t> before;  // cut at the size before the write
-    std::vector<std::uint8_t> after;   // cut at the size after the command
-  };
-
   std::vector<Piece> pieces_;
   std::int32_t sizeBefore_ = 0;
   std::int32_t sizeAfter_ = 0;

@@ -1,0 +1,66 @@
+// Unsaved work that a closed window, another archive or a crash left in a
+// recovery journal: what the status note says of it, and the History
+// menu's commands that restore or discard it.
+#include <QFileInfo>
+
+#include "app/main_form.h"
+#include "app/status_area.h"
+#include "common/error.h"
+
+namespace rastik {
+namespace {
+
+QString ArchiveName(const JournalEntry& kept) {
+  const std::string& path = kept.header.archive.path;
+  return path.empty() ? QString("a new archive") : QFileInfo(QString::fromStdString(path)).fileName();
+}
+
+}  // namespace
+
+std::optional<JournalEntry> TMainForm::OfferedWork() const {
+  // Before an archive is opened, the newest work of any; after, its own.
+  std::vector<JournalEntry> kept = document_.KeptWork(document_.OnDisk().path);
+  if (kept.empty()) return std::nullopt;
+  return kept.front();
+}
+
+QString TMainForm::KeptWorkNote() const {
+  const std::optional<JournalEntry> kept = OfferedWork();
+  if (!kept) return {};
+  return QString("unsaved work of %1 on %2 is kept: History > Restore unsaved work (Ctrl+Alt+R) brings it back")
+      .arg(WhenKept(kept->modifiedMs), ArchiveName(*kept));
+}
+
+void TMainForm::OfferKeptWork() {
+  UpdateHistoryActions();
+  const QString note = KeptWorkNote();
+  if (note.isEmpty()) return;
+  status_->ShowNote(note.left(1).toUpper() + note.mid(1));
+}
+
+void TMainForm::RestoreUnsavedWork() {
+  const std::optional<JournalEntry> kept = OfferedWork();
+  if (!kept) throw Refusal("No unsaved work is kept.");
+  const int steps = document_.RestoreKeptWork(kept->path);
+  const QString path = QString::fromStdString(kept->header.archive.path);
+  dialogs_.OpenDialog.fileName = path;
+  status_->SetArchive(path.isEmpty() ? QString() : QFileInfo(path).fileName());
+  status_->SetOffset(state_.View.offset);
+  ShowViewInfo(state_.View.width, state_.View.height, state_.View.bpp);
+  ShowSurface();
+  UpdateHistoryActions();
+  status_->ShowNote(QString("Restored the unsaved work of %1 on %2: %3 %4")
+                        .arg(WhenKept(kept->modifiedMs), ArchiveName(*kept))
+                        .arg(steps)
+                        .arg(steps == 1 ? "step" : "steps"));
+}
+
+void TMainForm::DiscardUnsavedWork() {
+  const std::optional<JournalEntry> kept = OfferedWork();
+  if (!kept) throw Refusal("No unsaved work is kept.");
+  document_.DiscardKeptWork(kept->path);
+  status_->ShowNote(QString("Discarded the unsaved work of %1 on %2; Undo brings it back")
+                        .arg(WhenKept(kept->modifiedMs), ArchiveName(*kept)));
+}
+
+}  // namespace rastik
