@@ -46,8 +46,8 @@ void ArchiveDocument::ReplacedBy(const std::string& path) {
   journal_.reset();
   journalFailed_ = false;
   mirror_.Clear();
+  SetOnDisk(path);  // before the history's news, which asks for the archive's kept work
   history_.Reset();
-  SetOnDisk(path);
   listAtStart_ = CurrentList();
   // An unsaved bookmark list goes on with the new archive, and is kept with it.
   if (!journalFolder_.empty() && !OnDiskAsShown()) StartJournal();
