@@ -156,6 +156,8 @@ const Ratio kRatios[] = {
      "BM_SearchMemmem/2", Bound::kAtMost, 1.0},
     {"undo of a 512x512 8-bit import / the import", "BM_UndoImport512EightBit", "BM_ImportPicture512EightBit",
      Bound::kAtMost, 0.5},
+    {"journal append of a 512x512 8-bit import / the import", "BM_JournalAppendImport512EightBit",
+     "BM_ImportPicture512EightBit", Bound::kAtMost, 0.3},
     {"palette finder 8-bit / memchr, 64 MiB archive", "BM_PaletteFinder/8", "BM_MemchrArchive", Bound::kAtMost,
      4.0},
     {"palette finder 4-bit / memchr, 64 MiB archive", "BM_PaletteFinder/4", "BM_MemchrArchive", Bound::kAtMost,
@@ -207,6 +209,8 @@ const std::vector<Rate> kRates = {
     {"view steps per second, 512x512 8-bit, decode and paint", "BM_ViewStep512EightBit", 60},
     // Add all of a listing of 28,000 textures within a second.
     {"adds of 28,000 dictionary bookmarks per second", "BM_AddDictionaryBookmarks", 1},
+    // Unsaved work back within a second.
+    {"restores of 100 steps on a 64 MiB archive per second", "BM_Restore100Steps64MiB", 1},
 #endif
 };
 

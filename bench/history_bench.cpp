@@ -2,9 +2,12 @@
 // it must cost a fraction of the import.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <random>
 
 #include "history/archive_change.h"
+#include "history/journal_file.h"
+#include "history/journal_records.h"
 #include "import/bmp_import.h"
 
 namespace rastik {
@@ -50,6 +53,31 @@ void BM_UndoImport512EightBit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UndoImport512EightBit)->Unit(benchmark::kMicrosecond);
+
+// What the recovery journal adds to an import: the step's record, written
+// to the journal file before the next command runs.
+void BM_JournalAppendImport512EightBit(benchmark::State& state) {
+  ImportSetup s;
+  const ArchiveChange change =
+      ArchiveChange::Record(s.archive, [&] { ImportPicture(s.picture, s.view, s.surface, s.archive); });
+  const JournalShown shown{s.view, s.surface.ColourTable(), "palette h100"};
+  const std::string folder = (std::filesystem::temp_directory_path() / "rastik-bench-journal").string();
+  std::unique_ptr<JournalFile> journal;
+  int appended = 0;
+  for (auto _ : state) {
+    if (appended++ % 64 == 0) {  // a new journal now and then, to keep the disk free
+      state.PauseTiming();
+      if (journal) journal->Remove();
+      journal = JournalFile::Create(folder, {1, {"/bench.txd", s.archive.Size(), 0, 0}});
+      state.ResumeTiming();
+    }
+    journal->Append(EncodeArchiveStep("Import bench.bmp", change, shown, shown, false));
+  }
+  if (journal) journal->Remove();
+  std::error_code ec;
+  std::filesystem::remove(folder, ec);
+}
+BENCHMARK(BM_JournalAppendImport512EightBit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace rastik

@@ -14,6 +14,7 @@
 #include "app/main_window_factory.h"
 #include "app/picture_area.h"
 #include "app/prompts.h"
+#include "bench_application.h"
 
 namespace rastik {
 namespace {
@@ -29,17 +30,9 @@ class GotoPrompts : public Prompts {
   int faults = 0;
 };
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "rastik_bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
 
 void BM_ViewStep512EightBit(benchmark::State& state) {
-  Application();
+  BenchApplication();
   AppState app;
   std::vector<std::uint8_t> archive(std::size_t{4} << 20);
   std::mt19937 rng(7);
@@ -71,7 +64,7 @@ BENCHMARK(BM_ViewStep512EightBit)->Unit(benchmark::kMillisecond);
 // Add all of a listing of 28,000 dictionary textures into the shown list:
 // one step of the history and one insertion into the list's model.
 void BM_AddDictionaryBookmarks(benchmark::State& state) {
-  Application();
+  BenchApplication();
   AppState app;
   GotoPrompts prompts;
   MainWindows windows = CreateMainWindows(app, prompts);

@@ -18,6 +18,7 @@
 
 #include "bookmarks/bookmark_file.h"
 #include "demo/dictionary_builder.h"
+#include "history/journal_records.h"
 #include "main_window_script.h"
 #include "palette/stored_palette.h"
 #include "pictures/png_writer.h"
@@ -208,6 +209,29 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 }
 }  // namespace steps
 
+// A journal of an import into a 256-byte archive that grows it, a bookmark
+// edit, an undo and a redo; `cut` drops half of the last record.
+Bytes Journal(bool cut) {
+  TextureBuffer buffer;
+  buffer.Resize(256);
+  const ArchiveChange change = ArchiveChange::Record(buffer, [&] {
+    buffer.SetPosition(240);
+    const Bytes written(32, 0xA5);
+    buffer.Write(written.data(), 32);
+  });
+  JournalShown shown;
+  shown.view = {240, 16, 2, 8};
+  JournalList list;
+  list.bookmarks.push_back(TBookmarkNode("seed", 240, 16, 2, 8));
+  list.selected = 0;
+  Bytes journal = EncodeJournalHeader({1, {"/seed.txd", 256, 2, 3}});
+  for (const Bytes& r : {EncodeArchiveStep("Import", change, shown, shown, false), EncodeListStep("Add", {}, list),
+                         EncodeUndo(), EncodeRedo()})
+    journal.insert(journal.end(), r.begin(), r.end());
+  if (cut) journal.resize(journal.size() - 12);
+  return journal;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,6 +278,7 @@ int main(int argc, char** argv) {
   write("fuzz_png_import", pngImports);
 
   write("fuzz_bookmark_list", {Bookmarks(0), Bookmarks(1), Bookmarks(3)});
+  write("fuzz_journal_reader", {Cat({1}, Journal(false)), Cat({0}, Journal(false)), Cat({1}, Journal(true))});
   write("fuzz_act_palette", {Ramp(768, 1), Ramp(100, 3), Ramp(800, 5)});
 
   std::vector<Bytes> getPalette;

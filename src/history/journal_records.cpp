@@ -346,6 +346,20 @@ std::optional<JournalContents> ParseJournal(std::span<const std::uint8_t> file) 
   return journal;
 }
 
+void MendJournalHashes(std::span<std::uint8_t> file) {
+  std::size_t at = 0;
+  while (file.size() - at >= kFrameHead + kFrameTail) {
+    PayloadReader head(file.subspan(at + 8, 8));
+    const std::uint64_t length = head.U64();
+    if (length > file.size() - at - kFrameHead - kFrameTail) return;
+    const std::size_t size = kFrameHead + static_cast<std::size_t>(length) + kFrameTail;
+    const std::uint64_t hash =
+        ContentHash(file.subspan(at + sizeof(kRecordMagic), size - kFrameTail - sizeof(kRecordMagic)), kRecordSeed);
+    for (std::size_t i = 0; i < 8; ++i) file[at + size - kFrameTail + i] = static_cast<std::uint8_t>(hash >> (8 * i));
+    at += size;
+  }
+}
+
 std::optional<std::string> CheckJournalReplay(const JournalContents& journal, std::int64_t size) {
   // The history the replay builds, as far as sizes go: each step's size
   // before and after (equal for list steps), and how many are done.

@@ -104,6 +104,11 @@ std::optional<JournalHeader> ParseJournalHeader(std::span<const std::uint8_t> fi
 // How many bytes the header record of a journal may take, at most.
 inline constexpr std::size_t kJournalHeaderLimit = 64 * 1024;
 
+// Gives every framed record of `file` the hash its bytes have, so that a
+// fuzzer's changes reach the payload's reader instead of stopping at the
+// hash; records are walked by their lengths as far as they go.
+void MendJournalHashes(std::span<std::uint8_t> file);
+
 // Whether replaying the ops from an archive of `size` bytes does only what
 // a history can: each step starts at the size the one before left, and
 // undo and redo have a step to act on. The error says where it fails.
