@@ -33,6 +33,10 @@
 #include "app/main_window_factory.h"
 #include "app/picture_area.h"
 #include "bookmarks/bookmark_file.h"
+#include "common/content_hash.h"
+#include "common/error.h"
+#include "common/file_io.h"
+#include "history/journal_file.h"
 #include "demo/demo_data.h"
 #include "fuzz_input.h"
 #include "main_window_script.h"
@@ -326,6 +330,35 @@ StepDone Step(fuzz::FuzzInput& in, TMainForm& form, const AppState& state, Scrip
   return {};
 }
 
+// The work an input left when its window closed comes back whole from its
+// journal: the archive's bytes, and the list when it was not on disk. The
+// only refusal allowed is that of an archive a later save wrote over.
+void CheckKeptWork(const std::string& journal, const std::vector<std::uint8_t>& archive,
+                   const std::vector<TBookmarkNode>* list) {
+  AppState state;
+  ArchiveDocument document(state);
+  const QString live = g_dir->filePath("journal-restored");
+  QDir(live).removeRecursively();
+  document.SetJournalFolder(live.toStdString());
+  try {
+    document.RestoreKeptWork(journal);
+  } catch (const Refusal&) {
+    const std::optional<JournalContents> kept = ReadJournal(journal);
+    if (!kept) Fail("the journal of the work left cannot be read");
+    std::vector<std::uint8_t> onDisk;
+    try {
+      if (!kept->header.archive.path.empty()) onDisk = ReadWholeFile(kept->header.archive.path);
+    } catch (const Error&) {
+      return;  // gone: a save put a folder or nothing there
+    }
+    if (ContentHash(onDisk) == kept->header.archive.hash) Fail("the work left was not restored");
+    return;
+  }
+  if (std::vector<std::uint8_t>(state.Buffer.Data(), state.Buffer.Data() + state.Buffer.Size()) != archive)
+    Fail("the restored archive is not the one the window left");
+  if (list && document.Bookmarks().Bookmarks() != *list) Fail("the restored list is not the one the window left");
+}
+
 }  // namespace
 
 // Fontconfig keeps a cache of every font it was asked for, for the life of
@@ -357,8 +390,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FuzzInput in(data, size);
   AppState state;
   ScriptedPrompts prompts;
+  // Each input keeps its unsaved work in a journal of its own.
+  const QString journals = g_dir->filePath("journal");
+  QDir(journals).removeRecursively();
+  std::string left;  // the journal the window left, and what it had
+  std::vector<std::uint8_t> archive;
+  std::optional<std::vector<TBookmarkNode>> list;
   {
     MainWindows windows = CreateMainWindows(state, prompts);
+    windows.document->SetJournalFolder(journals.toStdString());
     TMainForm& form = *windows.form;
     form.show();
     for (std::size_t step = 0; step < kMaxSteps && !in.Rest().empty(); ++step) {
@@ -373,6 +413,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++g_steps;
       if (!done.running) break;
     }
+    left = windows.document->JournalPath();
+    archive.assign(state.Buffer.Data(), state.Buffer.Data() + state.Buffer.Size());
+    if (!windows.document->ListOnDisk()) list = windows.document->Bookmarks().Bookmarks();
   }
+  if (!left.empty()) CheckKeptWork(left, archive, list ? &*list : nullptr);
   return 0;
 }

@@ -173,6 +173,31 @@ int main(int argc, char** argv) {
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   ok &= Save(form, out + "/dictionary-brick.png");
 
+  // Unsaved work outlives its window: the banner's TIM2 import, the window
+  // closed before a save, and a new start that tells of the work.
+  QTemporaryDir journals;
+  {
+    AppState closed;
+    ListPrompts closedPrompts;
+    MainWindows before = CreateMainWindows(closed, closedPrompts);
+    before.document->SetJournalFolder(journals.filePath("journal").toStdString());
+    closedPrompts.files = {sample("demo.txd"), sample("demo.bml"), sample("demo.tm2")};
+    before.form->Action("OpenTXDAction")->trigger();
+    before.form->Action("OpenAction")->trigger();
+    before.form->Bookmarks().Select(before.form->Bookmarks().Entry(demo::kBannerIndex));
+    before.form->Action("OpenTM2Action")->trigger();
+  }
+  {
+    AppState started;
+    ListPrompts startedPrompts;
+    MainWindows after = CreateMainWindows(started, startedPrompts);
+    after.document->SetJournalFolder(journals.filePath("journal").toStdString());
+    after.form->OfferKeptWork();
+    ok &= Save(*after.form, out + "/kept-work.png");
+    after.form->Action("RestoreWorkAction")->trigger();
+    ok &= Save(*after.form, out + "/kept-work-restored.png");
+  }
+
   TGotoDialog& options = *windows.gotoDialog;
   QTimer::singleShot(0, [&] {
     QApplication::processEvents();

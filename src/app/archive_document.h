@@ -65,6 +65,10 @@ class ArchiveDocument : public QObject, public StepTarget {
   // it, to be restored. An empty folder (the default) keeps no journal.
   void SetJournalFolder(const std::string& folder);
   const std::string& JournalFolder() const { return journalFolder_; }
+  // The journal this document writes now; empty while it keeps none.
+  std::string JournalPath() const { return journal_ ? journal_->Path() : std::string(); }
+  // Whether the bookmark list is as it was last saved or opened.
+  bool ListOnDisk() const { return bookmarks_.Bookmarks() == listSaved_; }
   // The archive the document opened or last saved, as a journal names it;
   // an empty path before any was opened.
   const JournalArchive& OnDisk() const { return onDisk_; }
@@ -136,7 +140,7 @@ class ArchiveDocument : public QObject, public StepTarget {
  private:
   ListState CurrentList() const;
   // The journal's side of the document.
-  bool OnDiskAsShown() const { return !Unsaved() && bookmarks_.Bookmarks() == listSaved_; }
+  bool OnDiskAsShown() const { return !Unsaved() && ListOnDisk(); }
   void SetOnDisk(const std::string& path);
   void Journal(HistoryStep& step, JournalMirror::Record (JournalMirror::*change)(std::uint64_t));
   void StartJournal();

@@ -1,6 +1,7 @@
 // Unsaved work that a closed window, another archive or a crash left in a
 // recovery journal: what the status note says of it, and the History
 // menu's commands that restore or discard it.
+#include <QDateTime>
 #include <QFileInfo>
 
 #include "app/main_form.h"
@@ -15,6 +16,14 @@ QString ArchiveName(const JournalEntry& kept) {
   return path.empty() ? QString("a new archive") : QFileInfo(QString::fromStdString(path)).fileName();
 }
 
+// "22:10" today, "30 Dec 22:10" this year, "31 Dec 2025 22:10" before.
+QString ShortWhen(std::int64_t ms) {
+  const QDateTime when = QDateTime::fromMSecsSinceEpoch(ms);
+  const QDate today = QDate::currentDate();
+  if (when.date() == today) return when.toString("hh:mm");
+  return when.toString(when.date().year() == today.year() ? "d MMM hh:mm" : "d MMM yyyy hh:mm");
+}
+
 }  // namespace
 
 std::optional<JournalEntry> TMainForm::OfferedWork() const {
@@ -27,15 +36,14 @@ std::optional<JournalEntry> TMainForm::OfferedWork() const {
 QString TMainForm::KeptWorkNote() const {
   const std::optional<JournalEntry> kept = OfferedWork();
   if (!kept) return {};
-  return QString("unsaved work of %1 on %2 is kept: History > Restore unsaved work (Ctrl+Alt+R) brings it back")
-      .arg(WhenKept(kept->modifiedMs), ArchiveName(*kept));
+  // The key first: a narrow status bar still shows how to get it back.
+  return QString("Ctrl+Alt+R restores the unsaved work of %1 on %2 (History > Restore unsaved work)")
+      .arg(ShortWhen(kept->modifiedMs), ArchiveName(*kept));
 }
 
 void TMainForm::OfferKeptWork() {
   UpdateHistoryActions();
-  const QString note = KeptWorkNote();
-  if (note.isEmpty()) return;
-  status_->ShowNote(note.left(1).toUpper() + note.mid(1));
+  if (const QString note = KeptWorkNote(); !note.isEmpty()) status_->ShowNote(note);
 }
 
 void TMainForm::RestoreUnsavedWork() {
@@ -49,10 +57,10 @@ void TMainForm::RestoreUnsavedWork() {
   ShowViewInfo(state_.View.width, state_.View.height, state_.View.bpp);
   ShowSurface();
   UpdateHistoryActions();
-  status_->ShowNote(QString("Restored the unsaved work of %1 on %2: %3 %4")
-                        .arg(WhenKept(kept->modifiedMs), ArchiveName(*kept))
+  status_->ShowNote(QString("Restored %1 %2 of unsaved work on %3, of %4")
                         .arg(steps)
-                        .arg(steps == 1 ? "step" : "steps"));
+                        .arg(steps == 1 ? "step" : "steps")
+                        .arg(ArchiveName(*kept), ShortWhen(kept->modifiedMs)));
 }
 
 void TMainForm::DiscardUnsavedWork() {

@@ -138,8 +138,6 @@ class TestRecoveryJournal : public QObject {
   // The states the work passes through, done without a journal: [0] is
   // the demo as opened.
   std::vector<Shown> StatesOf(const QString& work);
-  // A new program restores the work kept in the journal folder.
-  Shown Restore(GuiFixture& f);
   QString Journals() const { return dir_.filePath("journal"); }
 
   QTemporaryDir samplesDir_;
@@ -163,18 +161,6 @@ std::vector<Shown> TestRecoveryJournal::StatesOf(const QString& work) {
     states.push_back(StateOf(s.f));
   }
   return states;
-}
-
-Shown TestRecoveryJournal::Restore(GuiFixture& f) {
-  f.form.OfferKeptWork();
-  const QString note = f.form.StatusText();
-  if (!note.contains("History > Restore unsaved work (Ctrl+Alt+R)")) qWarning() << note;
-  // The list the user had open is on disk; what the journal keeps of the
-  // list comes on top of it.
-  f.prompts.ChooseFile(samples_ + "/demo.bml");
-  f.Trigger("OpenAction");
-  f.Trigger("RestoreWorkAction");
-  return StateOf(f);
 }
 
 void TestRecoveryJournal::workSurvives_data() {
@@ -205,7 +191,7 @@ void TestRecoveryJournal::workSurvives() {
       s.f.Trigger("OpenTXDAction");
       s.f.prompts.ChooseFile(samples_ + "/demo.txd");
       s.f.Trigger("OpenTXDAction");
-      QVERIFY2(s.f.form.StatusText().contains("is kept: History > Restore unsaved work"),
+      QVERIFY2(s.f.form.StatusText().contains("; Ctrl+Alt+R restores the unsaved work of "),
                qPrintable(s.f.form.StatusText()));
       QVERIFY(s.f.form.Action("RestoreWorkAction")->isEnabled());
       s.f.prompts.ChooseFile(samples_ + "/demo.bml");
@@ -252,12 +238,21 @@ void TestRecoveryJournal::workSurvives() {
     allowed = {states[steps - 1]};
   }
 
+  // A new start tells of the work, and restores it over the list the user
+  // had open (which is on disk; what the journal keeps of the list comes
+  // on top of it).
   Session restored(Journals());
-  const Shown state = Restore(restored.f);
+  restored.f.form.OfferKeptWork();
+  QVERIFY2(restored.f.form.StatusText().startsWith("Ctrl+Alt+R restores the unsaved work of "),
+           qPrintable(restored.f.form.StatusText()));
+  restored.f.prompts.ChooseFile(samples_ + "/demo.bml");
+  restored.f.Trigger("OpenAction");
+  restored.f.Trigger("RestoreWorkAction");
+  const Shown state = StateOf(restored.f);
   QVERIFY2(std::find(allowed.begin(), allowed.end(), state) != allowed.end(),
            qPrintable(QString("seed %1: the restored state is none the work had").arg(seed)));
   QVERIFY(restored.f.prompts.errors.isEmpty() && restored.f.prompts.messages.isEmpty());
-  QVERIFY2(restored.f.form.StatusText().startsWith("Restored the unsaved work of "),
+  QVERIFY2(restored.f.form.StatusText().startsWith("Restored "),
            qPrintable(restored.f.form.StatusText()));
   // The steps are steps of the history: undone one by one, the archive is
   // the demo as opened again.
@@ -287,8 +282,8 @@ void TestRecoveryJournal::aChangedArchiveRestoresNothing() {
 
   Session s(Journals());
   s.f.form.OfferKeptWork();
-  QVERIFY(s.f.form.StatusText().startsWith("Unsaved work of "));
-  QVERIFY(s.f.form.StatusText().contains(" on demo.txd is kept"));
+  QVERIFY(s.f.form.StatusText().startsWith("Ctrl+Alt+R restores the unsaved work of "));
+  QVERIFY(s.f.form.StatusText().contains(" on demo.txd (History > Restore unsaved work)"));
   s.f.Trigger("RestoreWorkAction");
   QCOMPARE(s.f.prompts.messages.size(), 1);
   QVERIFY2(s.f.prompts.messages[0].contains("is no longer the archive the unsaved work of"),
@@ -341,7 +336,7 @@ void TestRecoveryJournal::theJournalEndsWhenTheWorkIsOnDisk() {
   Session restored(Journals());
   restored.f.prompts.ChooseFile(archive);
   restored.f.Trigger("OpenTXDAction");
-  QVERIFY(restored.f.form.StatusText().contains("is kept"));
+  QVERIFY(restored.f.form.StatusText().contains("restores the unsaved work"));
   restored.f.Trigger("RestoreWorkAction");
   QCOMPARE(StateOf(restored.f), undone);
   QVERIFY(restored.f.form.Status()->Where().startsWith("saved.txd *"));
