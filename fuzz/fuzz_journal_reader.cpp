@@ -12,13 +12,38 @@ using namespace rastik;
 
 namespace {
 
+// A list of `size` bookmarks that differ from one another, for a list
+// change to act on; none when it would take too much memory.
+std::optional<JournalList> ListOf(std::uint32_t size) {
+  if (size > 4096) return std::nullopt;
+  JournalList list;
+  for (std::uint32_t i = 0; i < size; ++i) list.bookmarks.push_back(TBookmarkNode(std::to_string(i), 0, 1, 1, 8));
+  return list;
+}
+
 std::vector<std::uint8_t> Encode(const JournalOp& op) {
   if (const auto* a = std::get_if<JournalArchiveStep>(&op)) return EncodeArchiveStep(a->text, a->change, a->before, a->after, false);
   if (const auto* l = std::get_if<JournalListStep>(&op)) return EncodeListStep(l->text, l->before, l->after);
+  if (const auto* c = std::get_if<JournalListChange>(&op)) {
+    // Written again from the lists it makes: what it does must stay.
+    std::optional<JournalList> before = ListOf(c->beforeSize);
+    if (!before) return EncodeUndo();
+    before->selected = c->selectedBefore;
+    const std::optional<JournalList> after = ApplyListChange(*before, *c);
+    if (!after) std::abort();
+    return EncodeListChange(c->text, *before, *after);
+  }
   return std::holds_alternative<JournalUndo>(op) ? EncodeUndo() : EncodeRedo();
 }
 
 bool Same(const JournalOp& a, const JournalOp& b) {
+  if (const auto* x = std::get_if<JournalListChange>(&a)) {
+    if (!ListOf(x->beforeSize)) return std::holds_alternative<JournalUndo>(b);
+    const auto* y = std::get_if<JournalListChange>(&b);
+    if (!y || y->text != x->text || y->selectedBefore != x->selectedBefore) return false;
+    const JournalList before = *ListOf(x->beforeSize);
+    return ApplyListChange(before, *x) == ApplyListChange(before, *y);
+  }
   if (a.index() != b.index()) return false;
   if (const auto* x = std::get_if<JournalArchiveStep>(&a)) {
     const auto& y = std::get<JournalArchiveStep>(b);
@@ -69,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       a->change.Redo(buffer);
       done.push_back(&a->change);
       undone.clear();
-    } else if (std::holds_alternative<JournalListStep>(op)) {
+    } else if (std::holds_alternative<JournalListStep>(op) || std::holds_alternative<JournalListChange>(op)) {
       done.push_back(nullptr);
       undone.clear();
     } else if (std::holds_alternative<JournalUndo>(op)) {

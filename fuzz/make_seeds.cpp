@@ -210,7 +210,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 }  // namespace steps
 
 // A journal of an import into a 256-byte archive that grows it, a bookmark
-// edit, an undo and a redo; `cut` drops half of the last record.
+// added and renamed, an undo and a redo; `cut` drops part of the last record.
 Bytes Journal(bool cut) {
   TextureBuffer buffer;
   buffer.Resize(256);
@@ -225,8 +225,10 @@ Bytes Journal(bool cut) {
   list.bookmarks.push_back(TBookmarkNode("seed", 240, 16, 2, 8));
   list.selected = 0;
   Bytes journal = EncodeJournalHeader({1, {"/seed.txd", 256, 2, 3}});
+  JournalList renamed = list;
+  renamed.bookmarks[0].Name = "renamed";
   for (const Bytes& r : {EncodeArchiveStep("Import", change, shown, shown, false), EncodeListStep("Add", {}, list),
-                         EncodeUndo(), EncodeRedo()})
+                         EncodeListChange("Rename", list, renamed), EncodeUndo(), EncodeRedo()})
     journal.insert(journal.end(), r.begin(), r.end());
   if (cut) journal.resize(journal.size() - 12);
   return journal;

@@ -97,10 +97,13 @@ std::vector<JournalEntry> ArchiveDocument::KeptWork(const std::string& archivePa
 
 void ArchiveDocument::StartJournal() {
   try {
+    journalHoldsList_ = false;
     journal_ = JournalFile::Create(journalFolder_, {NowMs(), onDisk_});
     // The list's work from before the archive came from disk.
-    if (listAtStart_.bookmarks != listSaved_)
+    if (listAtStart_.bookmarks != listSaved_) {
       journal_->Append(EncodeListStep("Bookmark list", {listSaved_, -1}, listAtStart_));
+      journalHoldsList_ = true;
+    }
   } catch (const std::exception& e) {
     JournalFailedWith(e.what());
   }
@@ -141,7 +144,8 @@ void ArchiveDocument::Journal(HistoryStep& step, JournalMirror::Record (JournalM
         break;
       case JournalMirror::Record::kStep:
       case JournalMirror::Record::kInverseStep:
-        journal_->Append(step.JournalRecord(record == JournalMirror::Record::kInverseStep));
+        journal_->Append(step.JournalRecord(record == JournalMirror::Record::kInverseStep, journalHoldsList_));
+        journalHoldsList_ |= step.JournalHoldsList();
         break;
     }
   } catch (const std::exception& e) {
@@ -202,6 +206,14 @@ int ArchiveDocument::RestoreKeptWork(const std::string& journalPath) {
     } else if (auto* list = std::get_if<JournalListStep>(&op)) {
       PutBack(list->after);
       auto* done = new ListStep(QString::fromStdString(list->text), list->before, list->after, *this);
+      history_.Push(done);
+      Journal(*done, &JournalMirror::Pushed);
+    } else if (auto* change = std::get_if<JournalListChange>(&op)) {
+      ListState before{bookmarks_.Bookmarks(), change->selectedBefore};
+      std::optional<ListState> after = ApplyListChange(before, *change);
+      if (!after) throw Refusal("The unsaved work kept in \"" + journalPath + "\" does not fit its bookmark list.");
+      PutBack(*after);
+      auto* done = new ListStep(QString::fromStdString(change->text), std::move(before), std::move(*after), *this);
       history_.Push(done);
       Journal(*done, &JournalMirror::Pushed);
     } else {

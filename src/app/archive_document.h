@@ -165,6 +165,7 @@ class ArchiveDocument : public QObject, public StepTarget {
   std::string journalFolder_;
   std::unique_ptr<JournalFile> journal_;  // none while nothing is kept
   bool journalFailed_ = false;            // until the work is on disk again
+  bool journalHoldsList_ = false;         // a whole list is in the journal
   JournalMirror mirror_;
   JournalArchive onDisk_;
   std::vector<TBookmarkNode> listSaved_;  // the list as it is on disk

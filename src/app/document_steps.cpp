@@ -52,7 +52,7 @@ void ArchiveStep::PutBack(bool undo) {
 }
 
 // A step that let go of its bytes changes nothing any more.
-std::vector<std::uint8_t> ArchiveStep::JournalRecord(bool inverse) const {
+std::vector<std::uint8_t> ArchiveStep::JournalRecord(bool inverse, bool) const {
   if (!Kept()) return {};
   return EncodeArchiveStep(text().toStdString(), change_, JournalFormOf(before_), JournalFormOf(after_), inverse);
 }
@@ -90,10 +90,11 @@ std::size_t ListStep::Cost() const {
   return bytes;
 }
 
-std::vector<std::uint8_t> ListStep::JournalRecord(bool inverse) const {
+std::vector<std::uint8_t> ListStep::JournalRecord(bool inverse, bool listKnown) const {
   if (!Kept()) return {};
-  return inverse ? EncodeListStep(text().toStdString(), after_, before_)
-                 : EncodeListStep(text().toStdString(), before_, after_);
+  const ListState& from = inverse ? after_ : before_;
+  const ListState& to = inverse ? before_ : after_;
+  return listKnown ? EncodeListChange(text().toStdString(), from, to) : EncodeListStep(text().toStdString(), from, to);
 }
 
 void ListStep::LetGo() {

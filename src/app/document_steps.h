@@ -54,7 +54,7 @@ class ArchiveStep : public HistoryStep {
   void LetGo() override;
   int ArchiveState() const override { return id_; }
   bool Journaled() const override { return Kept(); }
-  std::vector<std::uint8_t> JournalRecord(bool inverse) const override;
+  std::vector<std::uint8_t> JournalRecord(bool inverse, bool listKnown) const override;
 
  private:
   void PutBack(bool undo);
@@ -77,7 +77,8 @@ class ListStep : public HistoryStep {
   std::size_t Cost() const override;
   void LetGo() override;
   bool Journaled() const override { return Kept(); }
-  std::vector<std::uint8_t> JournalRecord(bool inverse) const override;
+  std::vector<std::uint8_t> JournalRecord(bool inverse, bool listKnown) const override;
+  bool JournalHoldsList() const override { return true; }
 
  private:
   void PutBack(const ListState& list);

@@ -39,10 +39,15 @@ class HistoryStep : public QUndoCommand {
   virtual bool Journaled() const { return false; }
   // The journal record that does this step again (or, inverse, takes it
   // back) from where it started; empty for a step the journal leaves out.
-  virtual std::vector<std::uint8_t> JournalRecord(bool inverse) const {
+  // Once the journal holds a whole bookmark list (listKnown), a list edit
+  // is kept as what it changed in it.
+  virtual std::vector<std::uint8_t> JournalRecord(bool inverse, bool listKnown) const {
     (void)inverse;
+    (void)listKnown;
     return {};
   }
+  // Whether the step's record tells the journal what the list is.
+  virtual bool JournalHoldsList() const { return false; }
 
  protected:
   StepOutcome outcome_;

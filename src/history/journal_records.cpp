@@ -15,7 +15,7 @@ constexpr std::size_t kFrameTail = 8;   // the hash
 constexpr std::uint64_t kRecordSeed = 0x526173746B4A726Eull;
 constexpr std::uint32_t kFormatVersion = 1;
 
-enum class Kind : std::uint8_t { kHeader = 1, kArchiveStep = 2, kListStep = 3, kUndo = 4, kRedo = 5 };
+enum class Kind : std::uint8_t { kHeader = 1, kArchiveStep = 2, kListStep = 3, kUndo = 4, kRedo = 5, kListChange = 6 };
 
 // A record being written: the frame's head first, its length and hash once
 // the payload is in.
@@ -58,13 +58,16 @@ class RecordWriter {
     Raw(s.palette);
     Text(s.paletteSource);
   }
-  void List(const JournalList& list) {
-    U32(static_cast<std::uint32_t>(list.bookmarks.size()));
-    for (const TBookmarkNode& b : list.bookmarks) {
+  void Bookmarks(std::span<const TBookmarkNode> bookmarks) {
+    U32(static_cast<std::uint32_t>(bookmarks.size()));
+    for (const TBookmarkNode& b : bookmarks) {
       Text(b.Name);
       View(ViewOf(b));
       Raw(b.Palette);
     }
+  }
+  void List(const JournalList& list) {
+    Bookmarks(list.bookmarks);
     I32(list.selected);
   }
 
@@ -146,6 +149,12 @@ class PayloadReader {
   }
   JournalList List() {
     JournalList list;
+    list.bookmarks = Bookmarks();
+    list.selected = I32();
+    return list;
+  }
+  std::vector<TBookmarkNode> Bookmarks() {
+    std::vector<TBookmarkNode> bookmarks;
     const std::uint32_t count = U32();
     // Each bookmark takes more than a palette: a count beyond what is left
     // is not believed, and nothing is reserved for it.
@@ -162,10 +171,9 @@ class PayloadReader {
       b.StoredWidth = v.storedWidth;
       b.StoredHeight = v.storedHeight;
       PaletteInto(b.Palette);
-      list.bookmarks.push_back(std::move(b));
+      bookmarks.push_back(std::move(b));
     }
-    list.selected = I32();
-    return list;
+    return bookmarks;
   }
 
  private:
@@ -257,6 +265,19 @@ std::optional<JournalOp> OpOf(const Frame& frame) {
       if (!r.AtEnd()) return std::nullopt;
       return step;
     }
+    case Kind::kListChange: {
+      JournalListChange change;
+      change.text = r.Text();
+      change.beforeSize = r.U32();
+      change.keepFront = r.U32();
+      change.keepBack = r.U32();
+      change.between = r.Bookmarks();
+      change.selectedBefore = r.I32();
+      change.selectedAfter = r.I32();
+      if (!r.AtEnd() || change.keepFront > change.beforeSize || change.keepBack > change.beforeSize - change.keepFront)
+        return std::nullopt;
+      return change;
+    }
     case Kind::kUndo:
       return r.AtEnd() ? std::optional<JournalOp>(JournalUndo{}) : std::nullopt;
     case Kind::kRedo:
@@ -317,6 +338,37 @@ std::vector<std::uint8_t> EncodeListStep(const std::string& text, const JournalL
   return std::move(w).Finish();
 }
 
+std::vector<std::uint8_t> EncodeListChange(const std::string& text, const JournalList& before,
+                                           const JournalList& after) {
+  const std::vector<TBookmarkNode>& b = before.bookmarks;
+  const std::vector<TBookmarkNode>& a = after.bookmarks;
+  std::size_t front = 0;
+  while (front < b.size() && front < a.size() && b[front] == a[front]) ++front;
+  std::size_t back = 0;
+  while (back < b.size() - front && back < a.size() - front && b[b.size() - 1 - back] == a[a.size() - 1 - back]) ++back;
+  RecordWriter w(Kind::kListChange);
+  w.Text(text);
+  w.U32(static_cast<std::uint32_t>(b.size()));
+  w.U32(static_cast<std::uint32_t>(front));
+  w.U32(static_cast<std::uint32_t>(back));
+  w.Bookmarks({a.data() + front, a.size() - front - back});
+  w.I32(before.selected);
+  w.I32(after.selected);
+  return std::move(w).Finish();
+}
+
+std::optional<JournalList> ApplyListChange(const JournalList& before, const JournalListChange& change) {
+  const std::vector<TBookmarkNode>& b = before.bookmarks;
+  if (b.size() != change.beforeSize || change.keepFront + std::size_t{change.keepBack} > b.size()) return std::nullopt;
+  JournalList after;
+  after.bookmarks.reserve(change.keepFront + change.between.size() + change.keepBack);
+  after.bookmarks.insert(after.bookmarks.end(), b.begin(), b.begin() + change.keepFront);
+  after.bookmarks.insert(after.bookmarks.end(), change.between.begin(), change.between.end());
+  after.bookmarks.insert(after.bookmarks.end(), b.end() - change.keepBack, b.end());
+  after.selected = change.selectedAfter;
+  return after;
+}
+
 std::vector<std::uint8_t> EncodeUndo() { return RecordWriter(Kind::kUndo).Finish(); }
 std::vector<std::uint8_t> EncodeRedo() { return RecordWriter(Kind::kRedo).Finish(); }
 
@@ -361,33 +413,47 @@ void MendJournalHashes(std::span<std::uint8_t> file) {
 }
 
 std::optional<std::string> CheckJournalReplay(const JournalContents& journal, std::int64_t size) {
-  // The history the replay builds, as far as sizes go: each step's size
-  // before and after (equal for list steps), and how many are done.
+  // The history the replay builds, as far as sizes go: the archive's and
+  // the list's before and after each step, and how many steps are done.
+  // The list's size is not known (-1) until a whole list says it.
   struct Sizes {
-    std::int64_t before, after;
+    std::int64_t archiveBefore, archiveAfter, listBefore, listAfter;
   };
   std::vector<Sizes> steps;
   std::size_t done = 0;
+  std::int64_t list = -1;
   for (std::size_t i = 0; i < journal.ops.size(); ++i) {
     const JournalOp& op = journal.ops[i];
     const std::string where = "step " + std::to_string(i + 1);
-    if (const auto* step = std::get_if<JournalArchiveStep>(&op)) {
-      if (step->change.SizeBefore() != size) return where + " does not start where the one before ended";
-      steps.resize(done);
-      steps.push_back({size, step->change.SizeAfter()});
-      size = step->change.SizeAfter();
-      ++done;
-    } else if (std::holds_alternative<JournalListStep>(op)) {
-      steps.resize(done);
-      steps.push_back({size, size});
-      ++done;
+    Sizes step{size, size, list, list};
+    if (const auto* archive = std::get_if<JournalArchiveStep>(&op)) {
+      if (archive->change.SizeBefore() != size) return where + " does not start where the one before ended";
+      step.archiveAfter = archive->change.SizeAfter();
+    } else if (const auto* whole = std::get_if<JournalListStep>(&op)) {
+      step.listBefore = static_cast<std::int64_t>(whole->before.bookmarks.size());
+      step.listAfter = static_cast<std::int64_t>(whole->after.bookmarks.size());
+    } else if (const auto* change = std::get_if<JournalListChange>(&op)) {
+      if (list != change->beforeSize) return where + " changes a list the replay does not hold";
+      step.listAfter = std::int64_t{change->keepFront} + std::int64_t{change->keepBack} +
+                       static_cast<std::int64_t>(change->between.size());
     } else if (std::holds_alternative<JournalUndo>(op)) {
       if (done == 0) return where + " undoes a step that is not there";
-      size = steps[--done].before;
+      --done;
+      size = steps[done].archiveBefore;
+      list = steps[done].listBefore;
+      continue;
     } else {
       if (done == steps.size()) return where + " redoes a step that is not there";
-      size = steps[done++].after;
+      size = steps[done].archiveAfter;
+      list = steps[done].listAfter;
+      ++done;
+      continue;
     }
+    steps.resize(done);
+    steps.push_back(step);
+    ++done;
+    size = step.archiveAfter;
+    list = step.listAfter;
   }
   return std::nullopt;
 }

@@ -66,16 +66,36 @@ struct JournalList {
   bool operator==(const JournalList&) const = default;
 };
 
+// A bookmark list edit with both lists whole: the first of a journal,
+// which says what the list was.
 struct JournalListStep {
   std::string text;
   JournalList before, after;
+};
+
+// A list edit after that, as what it changed in the list the replay holds:
+// its first keepFront and last keepBack bookmarks stay, the ones between
+// (beforeSize - keepFront - keepBack of them) become `between`. A rename
+// in a list of 28,000 bookmarks is then one bookmark, not two lists.
+struct JournalListChange {
+  std::string text;
+  std::uint32_t beforeSize = 0;
+  std::uint32_t keepFront = 0;
+  std::uint32_t keepBack = 0;
+  std::vector<TBookmarkNode> between;
+  std::int32_t selectedBefore = -1;
+  std::int32_t selectedAfter = -1;
 };
 
 // Undo and redo of the step the journal's own replay has last done or undone.
 struct JournalUndo {};
 struct JournalRedo {};
 
-using JournalOp = std::variant<JournalArchiveStep, JournalListStep, JournalUndo, JournalRedo>;
+using JournalOp = std::variant<JournalArchiveStep, JournalListStep, JournalListChange, JournalUndo, JournalRedo>;
+
+// The list after a change, from the list before it; none when the change
+// does not fit that list.
+std::optional<JournalList> ApplyListChange(const JournalList& before, const JournalListChange& change);
 
 // The records as bytes, each whole and ready to append.
 std::vector<std::uint8_t> EncodeJournalHeader(const JournalHeader& header);
@@ -86,6 +106,9 @@ std::vector<std::uint8_t> EncodeArchiveStep(const std::string& text, const Archi
                                             bool inverse);
 std::vector<std::uint8_t> EncodeListStep(const std::string& text, const JournalList& before,
                                          const JournalList& after);
+// The same edit as a change of the list before it.
+std::vector<std::uint8_t> EncodeListChange(const std::string& text, const JournalList& before,
+                                           const JournalList& after);
 std::vector<std::uint8_t> EncodeUndo();
 std::vector<std::uint8_t> EncodeRedo();
 
@@ -110,8 +133,10 @@ inline constexpr std::size_t kJournalHeaderLimit = 64 * 1024;
 void MendJournalHashes(std::span<std::uint8_t> file);
 
 // Whether replaying the ops from an archive of `size` bytes does only what
-// a history can: each step starts at the size the one before left, and
-// undo and redo have a step to act on. The error says where it fails.
+// a history can: each step starts at the size the one before left, each
+// list change fits the list the replay has by then (a whole list coming
+// first), and undo and redo have a step to act on. The error says where
+// it fails.
 std::optional<std::string> CheckJournalReplay(const JournalContents& journal, std::int64_t size);
 
 }  // namespace rastik

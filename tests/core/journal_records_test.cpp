@@ -112,6 +112,47 @@ TEST(JournalRecords, ASpoiltByteDropsItsRecordAndWhatFollows) {
   EXPECT_EQ(ParseJournalHeader(whole)->archive.path, "/tmp/a b.txd");
 }
 
+struct ListChangeCase {
+  const char* name;
+  JournalList before, after;
+  std::size_t between;  // bookmarks the record carries
+};
+
+class JournalListChangeTest : public ::testing::TestWithParam<ListChangeCase> {};
+
+// A change is read back and applied to the list before it: the list after,
+// with only the bookmarks that changed in the record.
+TEST_P(JournalListChangeTest, OnlyWhatChangedIsKeptAndItMakesTheListAfter) {
+  const ListChangeCase& c = GetParam();
+  const std::optional<JournalContents> journal = ParseJournal(Journal({EncodeListChange("edit", c.before, c.after)}));
+  ASSERT_TRUE(journal && journal->ops.size() == 1);
+  const auto& change = std::get<JournalListChange>(journal->ops[0]);
+  EXPECT_EQ(change.between.size(), c.between);
+  EXPECT_EQ(change.selectedBefore, c.before.selected);
+  EXPECT_EQ(ApplyListChange(c.before, change), c.after);
+  // Another list than the one it was made from does not take it.
+  JournalList longer = c.before;
+  longer.bookmarks.push_back(TBookmarkNode("other", 1, 2, 3, 4));
+  EXPECT_FALSE(ApplyListChange(longer, change));
+}
+
+JournalList Renamed(JournalList list, std::size_t at) {
+  list.bookmarks[at].Name = "renamed";
+  return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, JournalListChangeTest,
+    ::testing::Values(ListChangeCase{"rename", List({"a", "b", "c", "d"}, 1), Renamed(List({"a", "b", "c", "d"}, 2), 2), 1},
+                      ListChangeCase{"add", List({"a", "b"}, 0), List({"a", "b", "c"}, 2), 1},
+                      ListChangeCase{"delete", List({"a", "b", "c"}, 1), List({"a", "c"}, 1), 0},
+                      ListChangeCase{"clear", List({"a", "b", "c"}, 1), List({}, -1), 0},
+                      ListChangeCase{"fromNothing", List({}, -1), List({"a", "b"}, 0), 2},
+                      ListChangeCase{"selectionOnly", List({"a"}, -1), List({"a"}, 0), 0},
+                      // Equal neighbours: what is kept at the front is not counted again at the back.
+                      ListChangeCase{"repeated", List({"a", "a", "a"}, 0), List({"a", "a"}, 0), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ReplayCase {
   const char* name;
   std::vector<JournalOp> ops;
@@ -138,7 +179,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplayCase{"redoWithNothingUndone", {Resize(10, 20), JournalRedo{}}, 10, false},
                       // A new step after an undo drops the step undone.
                       ReplayCase{"branch", {Resize(10, 20), JournalUndo{}, JournalListStep{}, JournalRedo{}}, 10, false},
-                      ReplayCase{"undoneSizes", {Resize(10, 20), JournalUndo{}, Resize(10, 30)}, 10, true}),
+                      ReplayCase{"undoneSizes", {Resize(10, 20), JournalUndo{}, Resize(10, 30)}, 10, true},
+                      // A list change acts on the list a whole list said, as undo and redo left it.
+                      ReplayCase{"listChanges",
+                                 {JournalListStep{"", List({}, -1), List({"a", "b"}, 0)},
+                                  JournalListChange{"", 2, 2, 0, {TBookmarkNode("c", 0, 1, 1, 8)}}, JournalUndo{},
+                                  JournalListChange{"", 2, 0, 0, {}}, JournalUndo{}, JournalUndo{},
+                                  JournalListChange{"", 0, 0, 0, {}}},
+                                 10, true},
+                      ReplayCase{"listChangeFirst", {JournalListChange{"", 0, 0, 0, {}}}, 10, false},
+                      ReplayCase{"listChangeOfAnotherSize",
+                                 {JournalListStep{"", List({}, -1), List({"a"}, 0)}, JournalListChange{"", 2, 0, 0, {}}},
+                                 10, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContentHash, PiecesHashAsTheWholeAndEveryByteCounts) {
