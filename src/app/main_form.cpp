@@ -141,6 +141,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 // zoom only changes how the picture is shown, and keeps it.
 void TMainForm::Run(const std::function<void()>& command, bool keepNote) {
   if (!keepNote) status_->ShowNote(QString());
+  running_ = true;
   try {
     command();
   } catch (const Refusal& refusal) {
@@ -150,6 +151,9 @@ void TMainForm::Run(const std::function<void()>& command, bool keepNote) {
   } catch (const std::exception& e) {
     prompts_.ShowError(QString::fromStdString(e.what()));
   }
+  running_ = false;
+  // A journal that failed on the way is told after what the command did.
+  if (!journalTrouble_.isEmpty()) ShowJournalTrouble(std::exchange(journalTrouble_, QString()));
   UpdateActions();
 }
 

@@ -175,6 +175,8 @@ class TMainForm : public QMainWindow {
   void FindTim2Pictures();
   void FindDictionaryTextures();
   void ShowReimported(const PictureExport& picture, bool shown);
+  // The journal of unsaved work could not be written: said after the note.
+  void ShowJournalTrouble(const QString& error);
 
   ArchiveDocument& document_;
   AppState& state_;  // the document's
@@ -192,6 +194,8 @@ class TMainForm : public QMainWindow {
   Tim2FinderWindow* tim2Finder_ = nullptr;
   DictionaryFinderWindow* dictionaryFinder_ = nullptr;
   bool centred_ = false;
+  bool running_ = false;     // a command runs in Run
+  QString journalTrouble_;  // what kept the journal from being written, told when it ends
   QPersistentModelIndex clickedNode_;
 };
 

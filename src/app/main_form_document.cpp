@@ -26,7 +26,10 @@ void TMainForm::ConnectDocument() {
   connect(&document_, &ArchiveDocument::ListRestored, this, [this] { clickedNode_ = Bookmarks().Selected(); });
   connect(&document_, &ArchiveDocument::Reimported, this, &TMainForm::ShowReimported);
   connect(&document_, &ArchiveDocument::JournalFailed, this, [this](const QString& error) {
-    ShowStatus("Unsaved work is no longer kept: " + error);
+    if (running_)
+      journalTrouble_ = error;
+    else
+      ShowJournalTrouble(error);
   });
   connect(&document_, &ArchiveDocument::ReimportGaveUp, this, [this](const PictureExport& picture, const QString& error) {
     ShowStatus(QString("Could not re-import %1: %2").arg(QFileInfo(picture.path).fileName(), error));
@@ -38,6 +41,12 @@ void TMainForm::ShowReimported(const PictureExport& picture, bool shown) {
     if (shown) ShowSurface();
     ShowStatus(QString("Re-imported %1 at %2").arg(QFileInfo(picture.path).fileName(), Place(picture.view)));
   });
+}
+
+void TMainForm::ShowJournalTrouble(const QString& error) {
+  const QString note = status_->Note();
+  ShowStatus((note.isEmpty() ? "Unsaved work is no longer kept: " : note + "; unsaved work is no longer kept: ") +
+             error);
 }
 
 void TMainForm::SetReimport(bool on) { document_.Reimport().SetEnabled(on); }

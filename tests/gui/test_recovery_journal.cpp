@@ -133,6 +133,7 @@ class TestRecoveryJournal : public QObject {
   void workSurvives();
   void aChangedArchiveRestoresNothing();
   void theJournalEndsWhenTheWorkIsOnDisk();
+  void aJournalThatCannotBeWrittenSaysSo();
 
  private:
   // The states the work passes through, done without a journal: [0] is
@@ -344,6 +345,20 @@ void TestRecoveryJournal::theJournalEndsWhenTheWorkIsOnDisk() {
   restored.f.Trigger("UndoAction");
   QCOMPARE(StateOf(restored.f), saved);
   QVERIFY(restored.f.prompts.errors.isEmpty());
+}
+
+// The import goes on; the note says the work is not kept.
+void TestRecoveryJournal::aJournalThatCannotBeWrittenSaysSo() {
+  WriteFile(dir_.filePath("not-a-folder"), "x");
+  Session s(dir_.filePath("not-a-folder"));
+  OpenDemo(s.f, samples_);
+  const QByteArray before = s.f.Archive();
+  ImportEditedExport(s.f, demo::kTowerIndex, 3);
+  QVERIFY(s.f.Archive() != before);
+  QVERIFY2(s.f.form.StatusText().startsWith("Imported export.bmp: ") &&
+               s.f.form.StatusText().contains("; unsaved work is no longer kept: Cannot write the recovery journal"),
+           qPrintable(s.f.form.StatusText()));
+  QVERIFY(s.f.prompts.errors.isEmpty() && s.f.prompts.messages.isEmpty());
 }
 
 int main(int argc, char** argv) {
