@@ -53,11 +53,24 @@ class LockedLook {
 
   bool Open() const { return fd_ >= 0; }
   std::int64_t ModifiedMs() const { return modifiedMs_; }
-  std::vector<std::uint8_t> Start(std::size_t limit) const {
-    std::vector<std::uint8_t> bytes(limit);
+  // The header record alone: its frame says how long it is.
+  std::vector<std::uint8_t> Header() const {
+    std::vector<std::uint8_t> bytes = Read(0, kJournalFrameHead);
+    if (bytes.size() < kJournalFrameHead) return bytes;
+    std::uint64_t length = 0;
+    for (int i = 7; i >= 0; --i) length = (length << 8) | bytes[8 + i];
+    if (length > kJournalHeaderLimit) return bytes;
+    const std::vector<std::uint8_t> rest = Read(kJournalFrameHead, static_cast<std::size_t>(length) + 8);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+  }
+
+ private:
+  std::vector<std::uint8_t> Read(std::size_t from, std::size_t count) const {
+    std::vector<std::uint8_t> bytes(count);
     std::size_t got = 0;
-    while (got < limit) {
-      const ssize_t n = ::pread(fd_, bytes.data() + got, limit - got, static_cast<off_t>(got));
+    while (got < count) {
+      const ssize_t n = ::pread(fd_, bytes.data() + got, count - got, static_cast<off_t>(from + got));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);
@@ -66,7 +79,6 @@ class LockedLook {
     return bytes;
   }
 
- private:
   int fd_ = -1;
   std::int64_t modifiedMs_ = 0;
 };
@@ -165,7 +177,7 @@ std::vector<JournalEntry> ListJournals(const std::string& folder) {
   for (const std::string& path : JournalPaths(folder)) {
     const LockedLook look(path, LOCK_SH);
     if (!look.Open()) continue;
-    const std::optional<JournalHeader> header = ParseJournalHeader(look.Start(kJournalHeaderLimit));
+    const std::optional<JournalHeader> header = ParseJournalHeader(look.Header());
     if (header) entries.push_back({path, *header, look.ModifiedMs()});
   }
   std::stable_sort(entries.begin(), entries.end(),

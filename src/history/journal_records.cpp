@@ -10,7 +10,7 @@ namespace rastik {
 namespace {
 
 constexpr std::uint8_t kRecordMagic[4] = {'R', 'J', 'R', '1'};
-constexpr std::size_t kFrameHead = 16;  // magic, kind, 3 bytes 0, payload length
+constexpr std::size_t kFrameHead = kJournalFrameHead;  // magic, kind, 3 bytes 0, payload length
 constexpr std::size_t kFrameTail = 8;   // the hash
 constexpr std::uint64_t kRecordSeed = 0x526173746B4A726Eull;
 constexpr std::uint32_t kFormatVersion = 1;

@@ -124,8 +124,10 @@ struct JournalContents {
 std::optional<JournalContents> ParseJournal(std::span<const std::uint8_t> file);
 // The header alone, from the first bytes of a file.
 std::optional<JournalHeader> ParseJournalHeader(std::span<const std::uint8_t> fileStart);
-// How many bytes the header record of a journal may take, at most.
+// How many bytes the payload of a journal's header may take, at most, and
+// the size of a record's frame before its payload.
 inline constexpr std::size_t kJournalHeaderLimit = 64 * 1024;
+inline constexpr std::size_t kJournalFrameHead = 16;
 
 // Gives every framed record of `file` the hash its bytes have, so that a
 // fuzzer's changes reach the payload's reader instead of stopping at the
