@@ -118,19 +118,19 @@ void ArchiveDocument::EndJournal() {
 }
 
 // The journal keeps what it had; the steps from here on are not kept, so
-// none is appended after a gap.
+// none is appended after a gap. It still goes once the work is on disk.
 void ArchiveDocument::JournalFailedWith(const std::string& error) {
-  journal_.reset();
   journalFailed_ = true;
   emit JournalFailed(QString::fromStdString(error));
 }
 
 void ArchiveDocument::Journal(HistoryStep& step, JournalMirror::Record (JournalMirror::*change)(std::uint64_t)) {
-  if (journalFolder_.empty() || journalFailed_ || !step.Journaled()) return;
+  if (journalFolder_.empty() || !step.Journaled()) return;
   if (OnDiskAsShown()) {
     EndJournal();
     return;
   }
+  if (journalFailed_) return;
   if (!journal_) StartJournal();
   if (!journal_) return;
   const JournalMirror::Record record = (mirror_.*change)(step.Serial());

@@ -65,8 +65,9 @@ class ArchiveDocument : public QObject, public StepTarget {
   // it, to be restored. An empty folder (the default) keeps no journal.
   void SetJournalFolder(const std::string& folder);
   const std::string& JournalFolder() const { return journalFolder_; }
-  // The journal this document writes now; empty while it keeps none.
-  std::string JournalPath() const { return journal_ ? journal_->Path() : std::string(); }
+  // The journal this document writes now; empty while it keeps none (or
+  // could not write the last step).
+  std::string JournalPath() const { return journal_ && !journalFailed_ ? journal_->Path() : std::string(); }
   // Whether the bookmark list is as it was last saved or opened.
   bool ListOnDisk() const { return bookmarks_.Bookmarks() == listSaved_; }
   // The archive the document opened or last saved, as a journal names it;
