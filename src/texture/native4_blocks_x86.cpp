@@ -251,8 +251,9 @@ RASTIK_AVX512 inline void DecodeColumnsAvx512(__m512i left, __m512i right, int p
   }
 }
 
-RASTIK_AVX512 inline void EncodeColumnsAvx512(const std::uint8_t* top, std::ptrdiff_t stride, int p,
-                                              std::uint8_t* left, std::uint8_t* right) {
+// The columns of parity p of two blocks side by side, from their 64 x 4 pixels.
+RASTIK_AVX512 inline void EncodeColumnsAvx512(const std::uint8_t* top, std::ptrdiff_t stride, int p, __m512i& left,
+                                              __m512i& right) {
   const __m512i nibble = _mm512_set1_epi8(0x0F);
   __m512i bytes[2];
   for (int r = 0; r < 2; ++r) {
@@ -261,8 +262,8 @@ RASTIK_AVX512 inline void EncodeColumnsAvx512(const std::uint8_t* top, std::ptrd
     bytes[r] = _mm512_or_si512(low, _mm512_slli_epi16(high, 4));
   }
   const auto& t = kColumnTables[static_cast<std::size_t>(p)];
-  _mm512_storeu_si512(left, _mm512_permutex2var_epi8(bytes[0], Table(t[0]), bytes[1]));
-  _mm512_storeu_si512(right, _mm512_permutex2var_epi8(bytes[0], Table(t[1]), bytes[1]));
+  left = _mm512_permutex2var_epi8(bytes[0], Table(t[0]), bytes[1]);
+  right = _mm512_permutex2var_epi8(bytes[0], Table(t[1]), bytes[1]);
 }
 
 // The byte offset of block bx of a block row of pages.
@@ -270,37 +271,103 @@ constexpr std::int64_t BlockBytes(std::int32_t bx, std::int32_t blockRow) {
   return (bx / 4) * kNative4PageBytes + kNative4BlockBytes * Native4Block(bx % 4, blockRow);
 }
 
-// Column by column through the block row, so that the stores run along
-// four pixel rows at a time; blocks in pairs (both in one page), an odd one
-// out through AVX2.
-RASTIK_AVX512_KERNEL void DecodeAvx512(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
-                                       std::int32_t across, std::int32_t blockRow) {
-#pragma GCC unroll 4
-  for (int c = 0; c < 4; ++c) {
-    std::uint8_t* rows = top + 4 * c * stride;
-    std::int32_t bx = 0;
-    for (; bx + 1 < across; bx += 2) {
-      const __m512i left = _mm512_loadu_si512(pages + BlockBytes(bx, blockRow) + 64 * c);
-      const __m512i right = _mm512_loadu_si512(pages + BlockBytes(bx + 1, blockRow) + 64 * c);
-      DecodeColumnsAvx512(left, right, c & 1, rows + bx * kNative4BlockWidth, stride);
-    }
-    if (bx < across)
-      DecodeColumnAvx2(pages + BlockBytes(bx, blockRow) + 64 * c, c & 1, rows + bx * kNative4BlockWidth, stride);
-  }
+// A block's bytes wherever they start in a cache line: a 64-byte load that
+// straddles two lines costs as much as two, and every column of a block
+// whose bytes do not start on a line straddles two. So a block is read as
+// the five lines it spans, the first and last only as far as they hold its
+// bytes, and each column put together from the two lines it spans.
+struct BlockLines {
+  std::uintptr_t shift;  // the block's start within its first line
+  __m512i pick;          // bytes shift to shift + 63 of two lines
+  __mmask64 head, tail;  // the block's bytes in its first and last line
+};
+
+RASTIK_AVX512 inline BlockLines LinesOf(const std::uint8_t* pages) {
+  const auto shift = reinterpret_cast<std::uintptr_t>(pages) & 63;
+  const __m512i bytes = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45,
+                                        44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26,
+                                        25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5,
+                                        4, 3, 2, 1, 0);
+  const __mmask64 tail = (std::uint64_t{1} << shift) - 1;
+  return {shift, _mm512_add_epi8(bytes, _mm512_set1_epi8(static_cast<char>(shift))), ~tail, tail};
 }
 
+// The four columns of the block at `block`, whose start lies `lines.shift`
+// bytes into a line (0 when `aligned`).
+template <bool aligned>
+RASTIK_AVX512 inline void LoadBlock(const std::uint8_t* block, const BlockLines& lines, __m512i (&columns)[4]) {
+  if (aligned) {
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) columns[c] = _mm512_loadu_si512(block + 64 * c);
+    return;
+  }
+  // From the address rather than the pointer, which may not point before the bytes.
+  const auto* first = reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(block) - lines.shift);
+  __m512i line[5];
+  line[0] = _mm512_maskz_loadu_epi8(lines.head, first);
+#pragma GCC unroll 3
+  for (int i = 1; i < 4; ++i) line[i] = _mm512_load_si512(first + 64 * i);
+  line[4] = _mm512_maskz_loadu_epi8(lines.tail, first + 256);
+#pragma GCC unroll 4
+  for (int c = 0; c < 4; ++c) columns[c] = _mm512_permutex2var_epi8(line[c], lines.pick, line[c + 1]);
+}
+
+// Blocks in pairs (both in one page), an odd one out through AVX2. A pair's
+// 512 bytes are read whole before any of its rows is written: reading one
+// column of every block of the row before the next column of each costs
+// half as much again.
+template <bool aligned>
+RASTIK_AVX512 inline void DecodeBlockRowAvx512(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
+                                               std::int32_t across, std::int32_t blockRow) {
+  const BlockLines lines = LinesOf(pages);
+  std::int32_t bx = 0;
+  for (; bx + 1 < across; bx += 2) {
+    __m512i left[4], right[4];
+    LoadBlock<aligned>(pages + BlockBytes(bx, blockRow), lines, left);
+    LoadBlock<aligned>(pages + BlockBytes(bx + 1, blockRow), lines, right);
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c)
+      DecodeColumnsAvx512(left[c], right[c], c & 1, top + 4 * c * stride + bx * kNative4BlockWidth, stride);
+  }
+  if (bx < across)
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c)
+      DecodeColumnAvx2(pages + BlockBytes(bx, blockRow) + 64 * c, c & 1, top + 4 * c * stride + bx * kNative4BlockWidth,
+                       stride);
+}
+
+RASTIK_AVX512_KERNEL void DecodeAvx512(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
+                                       std::int32_t across, std::int32_t blockRow) {
+  if (reinterpret_cast<std::uintptr_t>(pages) % 64 == 0)
+    DecodeBlockRowAvx512<true>(pages, top, stride, across, blockRow);
+  else
+    DecodeBlockRowAvx512<false>(pages, top, stride, across, blockRow);
+}
+
+// Blocks in pairs, as in decoding, each pair's 512 bytes written after all
+// its pixels are read. The stores may straddle lines: putting the columns
+// together into whole lines first costs more than it saves.
 RASTIK_AVX512_KERNEL void EncodeAvx512(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
                                        std::int32_t blockRow, std::uint8_t* pages) {
+  std::int32_t bx = 0;
+  for (; bx + 1 < across; bx += 2) {
+    __m512i left[4], right[4];
 #pragma GCC unroll 4
-  for (int c = 0; c < 4; ++c) {
-    const std::uint8_t* rows = top + 4 * c * stride;
-    std::int32_t bx = 0;
-    for (; bx + 1 < across; bx += 2)
-      EncodeColumnsAvx512(rows + bx * kNative4BlockWidth, stride, c & 1, pages + BlockBytes(bx, blockRow) + 64 * c,
-                          pages + BlockBytes(bx + 1, blockRow) + 64 * c);
-    if (bx < across)
-      EncodeColumnAvx2(rows + bx * kNative4BlockWidth, stride, c & 1, pages + BlockBytes(bx, blockRow) + 64 * c);
+    for (int c = 0; c < 4; ++c)
+      EncodeColumnsAvx512(top + 4 * c * stride + bx * kNative4BlockWidth, stride, c & 1, left[c], right[c]);
+    std::uint8_t* leftBytes = pages + BlockBytes(bx, blockRow);
+    std::uint8_t* rightBytes = pages + BlockBytes(bx + 1, blockRow);
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+      _mm512_storeu_si512(leftBytes + 64 * c, left[c]);
+      _mm512_storeu_si512(rightBytes + 64 * c, right[c]);
+    }
   }
+  if (bx < across)
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c)
+      EncodeColumnAvx2(top + 4 * c * stride + bx * kNative4BlockWidth, stride, c & 1,
+                       pages + BlockBytes(bx, blockRow) + 64 * c);
 }
 
 constexpr Native4BlockKernels kSsse3{DecodeSsse3, EncodeSsse3};
