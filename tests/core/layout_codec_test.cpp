@@ -163,6 +163,12 @@ TEST(LayoutCodec, EachPixelsByteIsTheOneDecodingReads) {
   }
 }
 
+// How far into `bytes` the first byte lies that is `lineOffset` bytes into a cache line.
+std::size_t SkipToLineOffset(const std::uint8_t* bytes, std::int64_t lineOffset) {
+  const auto at = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(bytes) % 64);
+  return static_cast<std::size_t>((lineOffset - at + 64) % 64);
+}
+
 // The block kernels of the console's 4-bit arrangement give what the map
 // gives, pixel for pixel and byte for byte: whole blocks, blocks cut by the
 // picture's edges, and blocks past the bytes the archive holds; with the
@@ -182,8 +188,7 @@ TEST(LayoutCodec, Native4KernelsAgreeWithTheMap) {
         for (const std::int64_t missing : {std::int64_t{0}, size / 2 - 5}) {
           TextureBuffer buffer;
           buffer.Assign(Bytes(archive.begin(), archive.end() - missing));
-          const auto start = reinterpret_cast<std::uintptr_t>(buffer.Data());
-          const auto offset = static_cast<std::int32_t>((lineOffset - static_cast<std::int64_t>(start % 64) + 64) % 64);
+          const auto offset = static_cast<std::int32_t>(SkipToLineOffset(buffer.Data(), lineOffset));
           const ViewState view{offset, w, h, 4, TextureLayout::kNative4};
           TDIB byPixel = Decoded(buffer, view), byBlock = Decoded(buffer, view);
           DecodeView(buffer, view, byPixel, CodecPath::kPerPixel);
@@ -197,9 +202,8 @@ TEST(LayoutCodec, Native4KernelsAgreeWithTheMap) {
         Bytes byPixel(archive.begin(), archive.end() - 64);
         EncodeViewInto(picture, view, byPixel, CodecPath::kPerPixel);
         Bytes room(archive.begin(), archive.end());
-        const auto start = reinterpret_cast<std::uintptr_t>(room.data());
-        const auto skip = static_cast<std::size_t>((lineOffset - static_cast<std::int64_t>(start % 64) + 64) % 64);
-        const std::span<std::uint8_t> byBlock(room.data() + skip, static_cast<std::size_t>(size));
+        const std::span<std::uint8_t> byBlock(room.data() + SkipToLineOffset(room.data(), lineOffset),
+                                              static_cast<std::size_t>(size));
         std::copy(archive.begin(), archive.end() - 64, byBlock.begin());
         EncodeViewInto(picture, view, byBlock, path);
         ASSERT_EQ(Bytes(byBlock.begin(), byBlock.end()), byPixel)
