@@ -273,9 +273,9 @@ constexpr std::int64_t BlockBytes(std::int32_t bx, std::int32_t blockRow) {
 
 // A block's bytes wherever they start in a cache line: a 64-byte load that
 // straddles two lines costs as much as two, and every column of a block
-// whose bytes do not start on a line straddles two. So a block is read as
-// the five lines it spans, the first and last only as far as they hold its
-// bytes, and each column put together from the two lines it spans.
+// whose bytes do not start on a line straddles two. So a column is put
+// together from the two lines it spans, the block's first and last line
+// read only as far as they hold its bytes.
 struct BlockLines {
   std::uintptr_t shift;  // the block's start within its first line
   __m512i pick;          // bytes shift to shift + 63 of two lines
@@ -292,48 +292,84 @@ RASTIK_AVX512 inline BlockLines LinesOf(const std::uint8_t* pages) {
   return {shift, _mm512_add_epi8(bytes, _mm512_set1_epi8(static_cast<char>(shift))), ~tail, tail};
 }
 
-// The four columns of the block at `block`, whose start lies `lines.shift`
-// bytes into a line (0 when `aligned`).
+// Column c of the block at `block`, whose start lies `lines.shift` bytes into
+// a line (0 when `aligned`).
 template <bool aligned>
-RASTIK_AVX512 inline void LoadBlock(const std::uint8_t* block, const BlockLines& lines, __m512i (&columns)[4]) {
-  if (aligned) {
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c) columns[c] = _mm512_loadu_si512(block + 64 * c);
-    return;
-  }
+RASTIK_AVX512 inline __m512i LoadColumn(const std::uint8_t* block, int c, const BlockLines& lines) {
+  if (aligned) return _mm512_loadu_si512(block + 64 * c);
   // From the address rather than the pointer, which may not point before the bytes.
-  const auto* first = reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(block) - lines.shift);
-  __m512i line[5];
-  line[0] = _mm512_maskz_loadu_epi8(lines.head, first);
-#pragma GCC unroll 3
-  for (int i = 1; i < 4; ++i) line[i] = _mm512_load_si512(first + 64 * i);
-  line[4] = _mm512_maskz_loadu_epi8(lines.tail, first + 256);
-#pragma GCC unroll 4
-  for (int c = 0; c < 4; ++c) columns[c] = _mm512_permutex2var_epi8(line[c], lines.pick, line[c + 1]);
+  const auto* line =
+      reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(block) - lines.shift) + 64 * c;
+  const __m512i first = c == 0 ? _mm512_maskz_loadu_epi8(lines.head, line) : _mm512_load_si512(line);
+  const __m512i second = c == 3 ? _mm512_maskz_loadu_epi8(lines.tail, line + 64) : _mm512_load_si512(line + 64);
+  return _mm512_permutex2var_epi8(first, lines.pick, second);
 }
 
-// Blocks in pairs (both in one page), an odd one out through AVX2. A pair's
-// 512 bytes are read whole before any of its rows is written: reading one
-// column of every block of the row before the next column of each costs
-// half as much again.
+// Column c of `pairs` pairs of blocks side by side, the first at block
+// column 0 of `row` (a block row of a page and the pages after it): pixel
+// rows 4c to 4c + 3 of the pairs, each row written whole before the next.
+// Stores that run along a row are cheaper than the same stores down a
+// block's 16 rows, and so much so that reading one column of every block
+// before the next column of each comes out ahead, with the block row to
+// come (`next`, if any) fetched a column at a time while this one is read.
+template <int pairs, bool aligned>
+RASTIK_AVX512 inline void DecodeColumnOfPairs(const std::uint8_t* row, const std::uint8_t* next, int c,
+                                              const BlockLines& lines, std::uint8_t* top, std::ptrdiff_t stride) {
+  const __m512i nibble = _mm512_set1_epi8(0x0F);
+  const auto& tables = kRowTables[static_cast<std::size_t>(c & 1)];
+  const __m512i firstTable = Table(tables[0]), secondTable = Table(tables[1]);
+  __m512i first[pairs], second[pairs];  // rows 0 and 1 of the column, 2 and 3 in their high nibbles
+#pragma GCC unroll 8
+  for (int p = 0; p < pairs; ++p) {
+    const std::int64_t left = BlockBytes(2 * p, 0), right = BlockBytes(2 * p + 1, 0);
+    if (next) {
+      _mm_prefetch(reinterpret_cast<const char*>(next + left + 64 * c), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(next + right + 64 * c), _MM_HINT_T0);
+    }
+    const __m512i l = LoadColumn<aligned>(row + left, c, lines), r = LoadColumn<aligned>(row + right, c, lines);
+    first[p] = _mm512_permutex2var_epi8(l, firstTable, r);
+    second[p] = _mm512_permutex2var_epi8(l, secondTable, r);
+  }
+  const auto storeRow = [&](int r, const __m512i (&bytes)[pairs], bool high) RASTIK_AVX512 {
+#pragma GCC unroll 8
+    for (int p = 0; p < pairs; ++p)
+      _mm512_storeu_si512(top + r * stride + 64 * p,
+                          high ? OtherHalf(_mm512_and_si512(_mm512_srli_epi16(bytes[p], 4), nibble))
+                               : _mm512_and_si512(bytes[p], nibble));
+  };
+  storeRow(0, first, false);
+  storeRow(1, second, false);
+  storeRow(2, first, true);
+  storeRow(3, second, true);
+}
+
+// Pairs of blocks (both in one page) eight, four, two and one at a time; an
+// odd block out through AVX2.
 template <bool aligned>
 RASTIK_AVX512 inline void DecodeBlockRowAvx512(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
                                                std::int32_t across, std::int32_t blockRow) {
   const BlockLines lines = LinesOf(pages);
-  std::int32_t bx = 0;
-  for (; bx + 1 < across; bx += 2) {
-    __m512i left[4], right[4];
-    LoadBlock<aligned>(pages + BlockBytes(bx, blockRow), lines, left);
-    LoadBlock<aligned>(pages + BlockBytes(bx + 1, blockRow), lines, right);
+  // The next block row lies in the same pages, which the callers hold
+  // whole when they pass more than one block.
+  const bool fetchNext = blockRow + 1 < kNative4PageSide / kNative4BlockHeight && across > 1;
 #pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c)
-      DecodeColumnsAvx512(left[c], right[c], c & 1, top + 4 * c * stride + bx * kNative4BlockWidth, stride);
+  for (int c = 0; c < 4; ++c) {
+    std::uint8_t* rows = top + 4 * c * stride;
+    std::int32_t bx = 0;
+    const auto pairsAt = [&]<int pairs>() RASTIK_AVX512 {
+      const std::uint8_t* page = pages + (bx / 4) * kNative4PageBytes;
+      DecodeColumnOfPairs<pairs, aligned>(page + BlockBytes(0, blockRow),
+                                          fetchNext ? page + BlockBytes(0, blockRow + 1) : nullptr, c, lines,
+                                          rows + bx * kNative4BlockWidth, stride);
+      bx += 2 * pairs;
+    };
+    while (bx + 16 <= across) pairsAt.template operator()<8>();
+    if (bx + 8 <= across) pairsAt.template operator()<4>();
+    if (bx + 4 <= across) pairsAt.template operator()<2>();
+    if (bx + 2 <= across) pairsAt.template operator()<1>();
+    if (bx < across)
+      DecodeColumnAvx2(pages + BlockBytes(bx, blockRow) + 64 * c, c & 1, rows + bx * kNative4BlockWidth, stride);
   }
-  if (bx < across)
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c)
-      DecodeColumnAvx2(pages + BlockBytes(bx, blockRow) + 64 * c, c & 1, top + 4 * c * stride + bx * kNative4BlockWidth,
-                       stride);
 }
 
 RASTIK_AVX512_KERNEL void DecodeAvx512(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
