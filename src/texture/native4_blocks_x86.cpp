@@ -240,32 +240,6 @@ RASTIK_AVX512 inline __m512i Table(const ByteTable& t) { return _mm512_loadu_si5
 // Pixel x ^ 4 for every x, as in AVX2's OtherHalf.
 RASTIK_AVX512 inline __m512i OtherHalf(__m512i v) { return _mm512_shuffle_epi32(v, _MM_PERM_CDAB); }
 
-RASTIK_AVX512 inline void DecodeColumnsAvx512(__m512i left, __m512i right, int p, std::uint8_t* top,
-                                              std::ptrdiff_t stride) {
-  const __m512i nibble = _mm512_set1_epi8(0x0F);
-  const auto& rows = kRowTables[static_cast<std::size_t>(p)];
-  for (int r = 0; r < 2; ++r) {
-    const __m512i both = _mm512_permutex2var_epi8(left, Table(rows[static_cast<std::size_t>(r)]), right);
-    _mm512_storeu_si512(top + r * stride, _mm512_and_si512(both, nibble));
-    _mm512_storeu_si512(top + (r + 2) * stride, OtherHalf(_mm512_and_si512(_mm512_srli_epi16(both, 4), nibble)));
-  }
-}
-
-// The columns of parity p of two blocks side by side, from their 64 x 4 pixels.
-RASTIK_AVX512 inline void EncodeColumnsAvx512(const std::uint8_t* top, std::ptrdiff_t stride, int p, __m512i& left,
-                                              __m512i& right) {
-  const __m512i nibble = _mm512_set1_epi8(0x0F);
-  __m512i bytes[2];
-  for (int r = 0; r < 2; ++r) {
-    const __m512i low = _mm512_and_si512(_mm512_loadu_si512(top + r * stride), nibble);
-    const __m512i high = OtherHalf(_mm512_and_si512(_mm512_loadu_si512(top + (r + 2) * stride), nibble));
-    bytes[r] = _mm512_or_si512(low, _mm512_slli_epi16(high, 4));
-  }
-  const auto& t = kColumnTables[static_cast<std::size_t>(p)];
-  left = _mm512_permutex2var_epi8(bytes[0], Table(t[0]), bytes[1]);
-  right = _mm512_permutex2var_epi8(bytes[0], Table(t[1]), bytes[1]);
-}
-
 // The byte offset of block bx of a block row of pages.
 constexpr std::int64_t BlockBytes(std::int32_t bx, std::int32_t blockRow) {
   return (bx / 4) * kNative4PageBytes + kNative4BlockBytes * Native4Block(bx % 4, blockRow);
@@ -305,30 +279,48 @@ RASTIK_AVX512 inline __m512i LoadColumn(const std::uint8_t* block, int c, const 
   return _mm512_permutex2var_epi8(first, lines.pick, second);
 }
 
+// Calls pairs.template operator()<n>(bx) for runs of n = 8, 4, 2 and 1
+// pairs of blocks from block bx on, each run starting at block column 0 of
+// a page, through the first `across` blocks but an odd one out; then odd(bx)
+// for that one.
+template <typename Pairs, typename Odd>
+inline void ForEachRunOfPairs(std::int32_t across, Pairs pairs, Odd odd) {
+  std::int32_t bx = 0;
+  for (; bx + 16 <= across; bx += 16) pairs.template operator()<8>(bx);
+  if (bx + 8 <= across) {
+    pairs.template operator()<4>(bx);
+    bx += 8;
+  }
+  if (bx + 4 <= across) {
+    pairs.template operator()<2>(bx);
+    bx += 4;
+  }
+  if (bx + 2 <= across) {
+    pairs.template operator()<1>(bx);
+    bx += 2;
+  }
+  if (bx < across) odd(bx);
+}
+
 // Column c of `pairs` pairs of blocks side by side, the first at block
-// column 0 of `row` (a block row of a page and the pages after it): pixel
-// rows 4c to 4c + 3 of the pairs, each row written whole before the next.
-// Stores that run along a row are cheaper than the same stores down a
-// block's 16 rows, and so much so that reading one column of every block
-// before the next column of each comes out ahead, with the block row to
-// come (`next`, if any) fetched a column at a time while this one is read.
+// column 0 of `row` (a block row of a page, and of the pages after it):
+// pixel rows 4c to 4c + 3, each written whole before the next. Stores along
+// a pixel row cost less, and vary much less from run to run, than the same
+// stores down the 16 rows of one pair after another; that outweighs reading
+// one column of every block before the next column of each.
 template <int pairs, bool aligned>
-RASTIK_AVX512 inline void DecodeColumnOfPairs(const std::uint8_t* row, const std::uint8_t* next, int c,
-                                              const BlockLines& lines, std::uint8_t* top, std::ptrdiff_t stride) {
+RASTIK_AVX512 inline void DecodeColumnOfPairs(const std::uint8_t* row, int c, const BlockLines& lines,
+                                              std::uint8_t* top, std::ptrdiff_t stride) {
   const __m512i nibble = _mm512_set1_epi8(0x0F);
   const auto& tables = kRowTables[static_cast<std::size_t>(c & 1)];
   const __m512i firstTable = Table(tables[0]), secondTable = Table(tables[1]);
-  __m512i first[pairs], second[pairs];  // rows 0 and 1 of the column, 2 and 3 in their high nibbles
+  __m512i first[pairs], second[pairs];  // rows 0 and 1, and 2 and 3 in the high nibbles
 #pragma GCC unroll 8
   for (int p = 0; p < pairs; ++p) {
-    const std::int64_t left = BlockBytes(2 * p, 0), right = BlockBytes(2 * p + 1, 0);
-    if (next) {
-      _mm_prefetch(reinterpret_cast<const char*>(next + left + 64 * c), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(next + right + 64 * c), _MM_HINT_T0);
-    }
-    const __m512i l = LoadColumn<aligned>(row + left, c, lines), r = LoadColumn<aligned>(row + right, c, lines);
-    first[p] = _mm512_permutex2var_epi8(l, firstTable, r);
-    second[p] = _mm512_permutex2var_epi8(l, secondTable, r);
+    const __m512i left = LoadColumn<aligned>(row + BlockBytes(2 * p, 0), c, lines);
+    const __m512i right = LoadColumn<aligned>(row + BlockBytes(2 * p + 1, 0), c, lines);
+    first[p] = _mm512_permutex2var_epi8(left, firstTable, right);
+    second[p] = _mm512_permutex2var_epi8(left, secondTable, right);
   }
   const auto storeRow = [&](int r, const __m512i (&bytes)[pairs], bool high) RASTIK_AVX512 {
 #pragma GCC unroll 8
@@ -343,32 +335,22 @@ RASTIK_AVX512 inline void DecodeColumnOfPairs(const std::uint8_t* row, const std
   storeRow(3, second, true);
 }
 
-// Pairs of blocks (both in one page) eight, four, two and one at a time; an
-// odd block out through AVX2.
 template <bool aligned>
 RASTIK_AVX512 inline void DecodeBlockRowAvx512(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
                                                std::int32_t across, std::int32_t blockRow) {
   const BlockLines lines = LinesOf(pages);
-  // The next block row lies in the same pages, which the callers hold
-  // whole when they pass more than one block.
-  const bool fetchNext = blockRow + 1 < kNative4PageSide / kNative4BlockHeight && across > 1;
 #pragma GCC unroll 4
   for (int c = 0; c < 4; ++c) {
     std::uint8_t* rows = top + 4 * c * stride;
-    std::int32_t bx = 0;
-    const auto pairsAt = [&]<int pairs>() RASTIK_AVX512 {
-      const std::uint8_t* page = pages + (bx / 4) * kNative4PageBytes;
-      DecodeColumnOfPairs<pairs, aligned>(page + BlockBytes(0, blockRow),
-                                          fetchNext ? page + BlockBytes(0, blockRow + 1) : nullptr, c, lines,
-                                          rows + bx * kNative4BlockWidth, stride);
-      bx += 2 * pairs;
-    };
-    while (bx + 16 <= across) pairsAt.template operator()<8>();
-    if (bx + 8 <= across) pairsAt.template operator()<4>();
-    if (bx + 4 <= across) pairsAt.template operator()<2>();
-    if (bx + 2 <= across) pairsAt.template operator()<1>();
-    if (bx < across)
-      DecodeColumnAvx2(pages + BlockBytes(bx, blockRow) + 64 * c, c & 1, rows + bx * kNative4BlockWidth, stride);
+    ForEachRunOfPairs(
+        across,
+        [&]<int pairs>(std::int32_t bx) RASTIK_AVX512 {
+          DecodeColumnOfPairs<pairs, aligned>(pages + (bx / 4) * kNative4PageBytes + BlockBytes(0, blockRow), c,
+                                              lines, rows + bx * kNative4BlockWidth, stride);
+        },
+        [&](std::int32_t bx) RASTIK_AVX512 {
+          DecodeColumnAvx2(pages + BlockBytes(bx, blockRow) + 64 * c, c & 1, rows + bx * kNative4BlockWidth, stride);
+        });
   }
 }
 
@@ -380,30 +362,53 @@ RASTIK_AVX512_KERNEL void DecodeAvx512(const std::uint8_t* pages, std::uint8_t* 
     DecodeBlockRowAvx512<false>(pages, top, stride, across, blockRow);
 }
 
-// Blocks in pairs, as in decoding, each pair's 512 bytes written after all
-// its pixels are read. The stores may straddle lines: putting the columns
-// together into whole lines first costs more than it saves.
-RASTIK_AVX512_KERNEL void EncodeAvx512(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
-                                       std::int32_t blockRow, std::uint8_t* pages) {
-  std::int32_t bx = 0;
-  for (; bx + 1 < across; bx += 2) {
-    __m512i left[4], right[4];
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c)
-      EncodeColumnsAvx512(top + 4 * c * stride + bx * kNative4BlockWidth, stride, c & 1, left[c], right[c]);
-    std::uint8_t* leftBytes = pages + BlockBytes(bx, blockRow);
-    std::uint8_t* rightBytes = pages + BlockBytes(bx + 1, blockRow);
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c) {
-      _mm512_storeu_si512(leftBytes + 64 * c, left[c]);
-      _mm512_storeu_si512(rightBytes + 64 * c, right[c]);
+// Column c of `pairs` pairs of blocks side by side, as decoding writes it:
+// from pixel rows 4c to 4c + 3, each read whole. The stores may straddle
+// cache lines: putting the columns together into whole lines first costs
+// more than it saves.
+template <int pairs>
+RASTIK_AVX512 inline void EncodeColumnOfPairs(const std::uint8_t* top, std::ptrdiff_t stride, int c,
+                                              std::uint8_t* row) {
+  const __m512i nibble = _mm512_set1_epi8(0x0F);
+  __m512i bytes[2][pairs];  // rows 0 and 1 in the low nibbles, 2 and 3 in the high ones
+#pragma GCC unroll 2
+  for (int r = 0; r < 2; ++r) {
+    __m512i low[pairs];
+#pragma GCC unroll 8
+    for (int p = 0; p < pairs; ++p) low[p] = _mm512_and_si512(_mm512_loadu_si512(top + r * stride + 64 * p), nibble);
+#pragma GCC unroll 8
+    for (int p = 0; p < pairs; ++p) {
+      const __m512i high =
+          OtherHalf(_mm512_and_si512(_mm512_loadu_si512(top + (r + 2) * stride + 64 * p), nibble));
+      bytes[r][p] = _mm512_or_si512(low[p], _mm512_slli_epi16(high, 4));
     }
   }
-  if (bx < across)
+  const auto& tables = kColumnTables[static_cast<std::size_t>(c & 1)];
+  const __m512i leftTable = Table(tables[0]), rightTable = Table(tables[1]);
+#pragma GCC unroll 8
+  for (int p = 0; p < pairs; ++p) {
+    _mm512_storeu_si512(row + BlockBytes(2 * p, 0) + 64 * c,
+                        _mm512_permutex2var_epi8(bytes[0][p], leftTable, bytes[1][p]));
+    _mm512_storeu_si512(row + BlockBytes(2 * p + 1, 0) + 64 * c,
+                        _mm512_permutex2var_epi8(bytes[0][p], rightTable, bytes[1][p]));
+  }
+}
+
+RASTIK_AVX512_KERNEL void EncodeAvx512(const std::uint8_t* top, std::ptrdiff_t stride, std::int32_t across,
+                                       std::int32_t blockRow, std::uint8_t* pages) {
 #pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c)
-      EncodeColumnAvx2(top + 4 * c * stride + bx * kNative4BlockWidth, stride, c & 1,
-                       pages + BlockBytes(bx, blockRow) + 64 * c);
+  for (int c = 0; c < 4; ++c) {
+    const std::uint8_t* rows = top + 4 * c * stride;
+    ForEachRunOfPairs(
+        across,
+        [&]<int pairs>(std::int32_t bx) RASTIK_AVX512 {
+          EncodeColumnOfPairs<pairs>(rows + bx * kNative4BlockWidth, stride, c,
+                                     pages + (bx / 4) * kNative4PageBytes + BlockBytes(0, blockRow));
+        },
+        [&](std::int32_t bx) RASTIK_AVX512 {
+          EncodeColumnAvx2(rows + bx * kNative4BlockWidth, stride, c & 1, pages + BlockBytes(bx, blockRow) + 64 * c);
+        });
+  }
 }
 
 constexpr Native4BlockKernels kSsse3{DecodeSsse3, EncodeSsse3};
