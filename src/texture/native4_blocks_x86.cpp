@@ -240,52 +240,157 @@ RASTIK_AVX512 inline __m512i Table(const ByteTable& t) { return _mm512_loadu_si5
 // Pixel x ^ 4 for every x, as in AVX2's OtherHalf.
 RASTIK_AVX512 inline __m512i OtherHalf(__m512i v) { return _mm512_shuffle_epi32(v, _MM_PERM_CDAB); }
 
-RASTIK_AVX512 inline void DecodeColumnsAvx512(__m512i left, __m512i right, int p, std::uint8_t* top,
-                                              std::ptrdiff_t stride) {
-  const __m512i nibble = _mm512_set1_epi8(0x0F);
-  const auto& rows = kRowTables[static_cast<std::size_t>(p)];
-  for (int r = 0; r < 2; ++r) {
-    const __m512i both = _mm512_permutex2var_epi8(left, Table(rows[static_cast<std::size_t>(r)]), right);
-    _mm512_storeu_si512(top + r * stride, _mm512_and_si512(both, nibble));
-    _mm512_storeu_si512(top + (r + 2) * stride, OtherHalf(_mm512_and_si512(_mm512_srli_epi16(both, 4), nibble)));
-  }
-}
-
-RASTIK_AVX512 inline void EncodeColumnsAvx512(const std::uint8_t* top, std::ptrdiff_t stride, int p,
-                                              std::uint8_t* left, std::uint8_t* right) {
-  const __m512i nibble = _mm512_set1_epi8(0x0F);
-  __m512i bytes[2];
-  for (int r = 0; r < 2; ++r) {
-    const __m512i low = _mm512_and_si512(_mm512_loadu_si512(top + r * stride), nibble);
-    const __m512i high = OtherHalf(_mm512_and_si512(_mm512_loadu_si512(top + (r + 2) * stride), nibble));
-    bytes[r] = _mm512_or_si512(low, _mm512_slli_epi16(high, 4));
-  }
-  const auto& t = kColumnTables[static_cast<std::size_t>(p)];
-  _mm512_storeu_si512(left, _mm512_permutex2var_epi8(bytes[0], Table(t[0]), bytes[1]));
-  _mm512_storeu_si512(right, _mm512_permutex2var_epi8(bytes[0], Table(t[1]), bytes[1]));
-}
-
 // The byte offset of block bx of a block row of pages.
 constexpr std::int64_t BlockBytes(std::int32_t bx, std::int32_t blockRow) {
   return (bx / 4) * kNative4PageBytes + kNative4BlockBytes * Native4Block(bx % 4, blockRow);
 }
 
-// Column by column through the block row, so that the stores run along
-// four pixel rows at a time; blocks in pairs (both in one page), an odd one
-// out through AVX2.
-RASTIK_AVX512_KERNEL void DecodeAvx512(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
-                                       std::int32_t across, std::int32_t blockRow) {
+// A block's bytes wherever they start in a cache line: a 64-byte load that
+// straddles two lines costs as much as two, and every column of a block
+// whose bytes do not start on a line straddles two. So a column is put
+// together from the two lines it spans, the block's first and last line
+// read only as far as they hold its bytes.
+struct BlockLines {
+  std::uintptr_t shift;  // the block's start within its first line
+  __m512i pick;          // bytes shift to shift + 63 of two lines
+  __mmask64 head, tail;  // the block's bytes in its first and last line
+};
+
+RASTIK_AVX512 inline BlockLines LinesOf(const std::uint8_t* pages) {
+  const auto shift = reinterpret_cast<std::uintptr_t>(pages) & 63;
+  const __m512i bytes = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45,
+                                        44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26,
+                                        25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5,
+                                        4, 3, 2, 1, 0);
+  const __mmask64 tail = (std::uint64_t{1} << shift) - 1;
+  return {shift, _mm512_add_epi8(bytes, _mm512_set1_epi8(static_cast<char>(shift))), ~tail, tail};
+}
+
+// Column c of the block at `block`, whose start lies `lines.shift` bytes into
+// a line (0 when `aligned`).
+template <bool aligned>
+RASTIK_AVX512 inline __m512i LoadColumn(const std::uint8_t* block, int c, const BlockLines& lines) {
+  if (aligned) return _mm512_loadu_si512(block + 64 * c);
+  // From the address rather than the pointer, which may not point before the bytes.
+  const auto* line =
+      reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(block) - lines.shift) + 64 * c;
+  const __m512i first = c == 0 ? _mm512_maskz_loadu_epi8(lines.head, line) : _mm512_load_si512(line);
+  const __m512i second = c == 3 ? _mm512_maskz_loadu_epi8(lines.tail, line + 64) : _mm512_load_si512(line + 64);
+  return _mm512_permutex2var_epi8(first, lines.pick, second);
+}
+
+// Calls pairs.template operator()<n>(bx) for runs of n = 8, 4, 2 and 1
+// pairs of blocks from block bx on, each run starting at block column 0 of
+// a page, through the first `across` blocks but an odd one out; then odd(bx)
+// for that one.
+template <typename Pairs, typename Odd>
+inline void ForEachRunOfPairs(std::int32_t across, Pairs pairs, Odd odd) {
+  std::int32_t bx = 0;
+  for (; bx + 16 <= across; bx += 16) pairs.template operator()<8>(bx);
+  if (bx + 8 <= across) {
+    pairs.template operator()<4>(bx);
+    bx += 8;
+  }
+  if (bx + 4 <= across) {
+    pairs.template operator()<2>(bx);
+    bx += 4;
+  }
+  if (bx + 2 <= across) {
+    pairs.template operator()<1>(bx);
+    bx += 2;
+  }
+  if (bx < across) odd(bx);
+}
+
+// Column c of `pairs` pairs of blocks side by side, the first at block
+// column 0 of `row` (a block row of a page, and of the pages after it):
+// pixel rows 4c to 4c + 3, each written whole before the next. Stores along
+// a pixel row cost less, and vary much less from run to run, than the same
+// stores down the 16 rows of one pair after another; that outweighs reading
+// one column of every block before the next column of each.
+template <int pairs, bool aligned>
+RASTIK_AVX512 inline void DecodeColumnOfPairs(const std::uint8_t* row, int c, const BlockLines& lines,
+                                              std::uint8_t* top, std::ptrdiff_t stride) {
+  const __m512i nibble = _mm512_set1_epi8(0x0F);
+  const auto& tables = kRowTables[static_cast<std::size_t>(c & 1)];
+  const __m512i firstTable = Table(tables[0]), secondTable = Table(tables[1]);
+  __m512i first[pairs], second[pairs];  // rows 0 and 1, and 2 and 3 in the high nibbles
+#pragma GCC unroll 8
+  for (int p = 0; p < pairs; ++p) {
+    const __m512i left = LoadColumn<aligned>(row + BlockBytes(2 * p, 0), c, lines);
+    const __m512i right = LoadColumn<aligned>(row + BlockBytes(2 * p + 1, 0), c, lines);
+    first[p] = _mm512_permutex2var_epi8(left, firstTable, right);
+    second[p] = _mm512_permutex2var_epi8(left, secondTable, right);
+  }
+  const auto storeRow = [&](int r, const __m512i (&bytes)[pairs], bool high) RASTIK_AVX512 {
+#pragma GCC unroll 8
+    for (int p = 0; p < pairs; ++p)
+      _mm512_storeu_si512(top + r * stride + 64 * p,
+                          high ? OtherHalf(_mm512_and_si512(_mm512_srli_epi16(bytes[p], 4), nibble))
+                               : _mm512_and_si512(bytes[p], nibble));
+  };
+  storeRow(0, first, false);
+  storeRow(1, second, false);
+  storeRow(2, first, true);
+  storeRow(3, second, true);
+}
+
+template <bool aligned>
+RASTIK_AVX512 inline void DecodeBlockRowAvx512(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
+                                               std::int32_t across, std::int32_t blockRow) {
+  const BlockLines lines = LinesOf(pages);
 #pragma GCC unroll 4
   for (int c = 0; c < 4; ++c) {
     std::uint8_t* rows = top + 4 * c * stride;
-    std::int32_t bx = 0;
-    for (; bx + 1 < across; bx += 2) {
-      const __m512i left = _mm512_loadu_si512(pages + BlockBytes(bx, blockRow) + 64 * c);
-      const __m512i right = _mm512_loadu_si512(pages + BlockBytes(bx + 1, blockRow) + 64 * c);
-      DecodeColumnsAvx512(left, right, c & 1, rows + bx * kNative4BlockWidth, stride);
+    ForEachRunOfPairs(
+        across,
+        [&]<int pairs>(std::int32_t bx) RASTIK_AVX512 {
+          DecodeColumnOfPairs<pairs, aligned>(pages + (bx / 4) * kNative4PageBytes + BlockBytes(0, blockRow), c,
+                                              lines, rows + bx * kNative4BlockWidth, stride);
+        },
+        [&](std::int32_t bx) RASTIK_AVX512 {
+          DecodeColumnAvx2(pages + BlockBytes(bx, blockRow) + 64 * c, c & 1, rows + bx * kNative4BlockWidth, stride);
+        });
+  }
+}
+
+RASTIK_AVX512_KERNEL void DecodeAvx512(const std::uint8_t* pages, std::uint8_t* top, std::ptrdiff_t stride,
+                                       std::int32_t across, std::int32_t blockRow) {
+  if (reinterpret_cast<std::uintptr_t>(pages) % 64 == 0)
+    DecodeBlockRowAvx512<true>(pages, top, stride, across, blockRow);
+  else
+    DecodeBlockRowAvx512<false>(pages, top, stride, across, blockRow);
+}
+
+// Column c of `pairs` pairs of blocks side by side, as decoding writes it:
+// from pixel rows 4c to 4c + 3, each read whole. The stores may straddle
+// cache lines: putting the columns together into whole lines first costs
+// more than it saves.
+template <int pairs>
+RASTIK_AVX512 inline void EncodeColumnOfPairs(const std::uint8_t* top, std::ptrdiff_t stride, int c,
+                                              std::uint8_t* row) {
+  const __m512i nibble = _mm512_set1_epi8(0x0F);
+  __m512i bytes[2][pairs];  // rows 0 and 1 in the low nibbles, 2 and 3 in the high ones
+#pragma GCC unroll 2
+  for (int r = 0; r < 2; ++r) {
+    __m512i low[pairs];
+#pragma GCC unroll 8
+    for (int p = 0; p < pairs; ++p) low[p] = _mm512_and_si512(_mm512_loadu_si512(top + r * stride + 64 * p), nibble);
+#pragma GCC unroll 8
+    for (int p = 0; p < pairs; ++p) {
+      const __m512i high =
+          OtherHalf(_mm512_and_si512(_mm512_loadu_si512(top + (r + 2) * stride + 64 * p), nibble));
+      bytes[r][p] = _mm512_or_si512(low[p], _mm512_slli_epi16(high, 4));
     }
-    if (bx < across)
-      DecodeColumnAvx2(pages + BlockBytes(bx, blockRow) + 64 * c, c & 1, rows + bx * kNative4BlockWidth, stride);
+  }
+  const auto& tables = kColumnTables[static_cast<std::size_t>(c & 1)];
+  const __m512i leftTable = Table(tables[0]), rightTable = Table(tables[1]);
+#pragma GCC unroll 8
+  for (int p = 0; p < pairs; ++p) {
+    _mm512_storeu_si512(row + BlockBytes(2 * p, 0) + 64 * c,
+                        _mm512_permutex2var_epi8(bytes[0][p], leftTable, bytes[1][p]));
+    _mm512_storeu_si512(row + BlockBytes(2 * p + 1, 0) + 64 * c,
+                        _mm512_permutex2var_epi8(bytes[0][p], rightTable, bytes[1][p]));
   }
 }
 
@@ -294,12 +399,15 @@ RASTIK_AVX512_KERNEL void EncodeAvx512(const std::uint8_t* top, std::ptrdiff_t s
 #pragma GCC unroll 4
   for (int c = 0; c < 4; ++c) {
     const std::uint8_t* rows = top + 4 * c * stride;
-    std::int32_t bx = 0;
-    for (; bx + 1 < across; bx += 2)
-      EncodeColumnsAvx512(rows + bx * kNative4BlockWidth, stride, c & 1, pages + BlockBytes(bx, blockRow) + 64 * c,
-                          pages + BlockBytes(bx + 1, blockRow) + 64 * c);
-    if (bx < across)
-      EncodeColumnAvx2(rows + bx * kNative4BlockWidth, stride, c & 1, pages + BlockBytes(bx, blockRow) + 64 * c);
+    ForEachRunOfPairs(
+        across,
+        [&]<int pairs>(std::int32_t bx) RASTIK_AVX512 {
+          EncodeColumnOfPairs<pairs>(rows + bx * kNative4BlockWidth, stride, c,
+                                     pages + (bx / 4) * kNative4PageBytes + BlockBytes(0, blockRow));
+        },
+        [&](std::int32_t bx) RASTIK_AVX512 {
+          EncodeColumnAvx2(rows + bx * kNative4BlockWidth, stride, c & 1, pages + BlockBytes(bx, blockRow) + 64 * c);
+        });
   }
 }
 

@@ -163,34 +163,52 @@ TEST(LayoutCodec, EachPixelsByteIsTheOneDecodingReads) {
   }
 }
 
+// How far into `bytes` the first byte lies that is `lineOffset` bytes into a cache line.
+std::size_t SkipToLineOffset(const std::uint8_t* bytes, std::int64_t lineOffset) {
+  const auto at = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(bytes) % 64);
+  return static_cast<std::size_t>((lineOffset - at + 64) % 64);
+}
+
 // The block kernels of the console's 4-bit arrangement give what the map
 // gives, pixel for pixel and byte for byte: whole blocks, blocks cut by the
-// picture's edges, and blocks past the bytes the archive holds.
+// picture's edges, and blocks past the bytes the archive holds; with the
+// texture's bytes starting on a cache line and off it, as the widest kernels
+// read them either way.
 TEST(LayoutCodec, Native4KernelsAgreeWithTheMap) {
   for (const CodecPath path : {CodecPath::kBest, CodecPath::kScalarTiles, CodecPath::kSsse3Tiles,
                                CodecPath::kAvx2Tiles, CodecPath::kAvx512Tiles}) {
     if (!CodecPathRuns(path)) continue;
     for (const auto& [w, h] : {std::pair{32, 16}, std::pair{256, 128}, std::pair{160, 48}, std::pair{100, 37},
                               std::pair{640, 20}}) {
-      const ViewState view{3, w, h, 4, TextureLayout::kNative4};
-      const std::int64_t size = TextureByteCount(view);
+      const std::int64_t size = TextureByteCount(ViewState{0, w, h, 4, TextureLayout::kNative4});
       std::mt19937 rng(static_cast<unsigned>(w * h));
-      Bytes archive(static_cast<std::size_t>(3 + size));
+      Bytes archive(static_cast<std::size_t>(64 + size));
       for (auto& b : archive) b = static_cast<std::uint8_t>(rng());
-      for (const std::int64_t held : {3 + size, 3 + size / 2 + 5}) {
-        TextureBuffer buffer;
-        buffer.Assign(Bytes(archive.begin(), archive.begin() + held));
-        TDIB byPixel = Decoded(buffer, view), byBlock = Decoded(buffer, view);
-        DecodeView(buffer, view, byPixel, CodecPath::kPerPixel);
-        DecodeView(buffer, view, byBlock, path);
-        ASSERT_EQ(Pixels(byBlock), Pixels(byPixel)) << static_cast<int>(path) << " " << w << "x" << h << " " << held;
+      for (const std::int64_t lineOffset : {0, 3, 40}) {
+        for (const std::int64_t missing : {std::int64_t{0}, size / 2 - 5}) {
+          TextureBuffer buffer;
+          buffer.Assign(Bytes(archive.begin(), archive.end() - missing));
+          const auto offset = static_cast<std::int32_t>(SkipToLineOffset(buffer.Data(), lineOffset));
+          const ViewState view{offset, w, h, 4, TextureLayout::kNative4};
+          TDIB byPixel = Decoded(buffer, view), byBlock = Decoded(buffer, view);
+          DecodeView(buffer, view, byPixel, CodecPath::kPerPixel);
+          DecodeView(buffer, view, byBlock, path);
+          ASSERT_EQ(Pixels(byBlock), Pixels(byPixel))
+              << static_cast<int>(path) << " " << w << "x" << h << " at " << lineOffset << " missing " << missing;
+        }
+        // Pixels above 15 keep their low nibble alone.
+        const ViewState view{0, w, h, 4, TextureLayout::kNative4};
+        const TDIB picture = Picture(w, h, 8, 5);
+        Bytes byPixel(archive.begin(), archive.end() - 64);
+        EncodeViewInto(picture, view, byPixel, CodecPath::kPerPixel);
+        Bytes room(archive.begin(), archive.end());
+        const std::span<std::uint8_t> byBlock(room.data() + SkipToLineOffset(room.data(), lineOffset),
+                                              static_cast<std::size_t>(size));
+        std::copy(archive.begin(), archive.end() - 64, byBlock.begin());
+        EncodeViewInto(picture, view, byBlock, path);
+        ASSERT_EQ(Bytes(byBlock.begin(), byBlock.end()), byPixel)
+            << static_cast<int>(path) << " " << w << "x" << h << " at " << lineOffset;
       }
-      // Pixels above 15 keep their low nibble alone.
-      TDIB picture = Picture(w, h, 8, 5);
-      Bytes byPixel(archive.begin() + 3, archive.end()), byBlock = byPixel;
-      EncodeViewInto(picture, view, byPixel, CodecPath::kPerPixel);
-      EncodeViewInto(picture, view, byBlock, path);
-      ASSERT_EQ(byBlock, byPixel) << static_cast<int>(path) << " " << w << "x" << h;
     }
   }
 }
