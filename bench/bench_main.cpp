@@ -210,6 +210,19 @@ const std::vector<Rate> kRates = {
 #endif
 };
 
+// Figures that must stay within a time of their own: a command the user
+// waits for, or a scan of a whole archive.
+struct Limit {
+  std::string what;
+  std::string benchmark;
+  double atMostMs;
+};
+
+const std::vector<Limit> kLimits = {
+    {"snap to the texture from 4 KiB away, 512x512 8-bit view", "BM_SnapView512EightBit", 50},
+    {"find textures (8-bit, swizzled) over a 64 MiB archive", "BM_RawTextureFinder", 30000},
+};
+
 // A figure is missing when its benchmarks were filtered out, or, in a run
 // of all of them, when a name here is wrong: that counts as a miss.
 void PrintSummary(const FastestRunReporter& reporter, bool everyBenchmarkRan) {
@@ -230,6 +243,17 @@ void PrintSummary(const FastestRunReporter& reporter, bool everyBenchmarkRan) {
     const bool pass = perSecond >= r.atLeast;
     failed += !pass;
     std::printf("  %-58s %9.1f  >= %-6g %s\n", r.what.c_str(), perSecond, r.atLeast, pass ? "PASS" : "FAIL");
+  }
+  for (const Limit& l : kLimits) {
+    const double nanoseconds = reporter.Fastest(l.benchmark);
+    if (nanoseconds <= 0) {
+      missing(l.what);
+      continue;
+    }
+    const double ms = nanoseconds / 1e6;
+    const bool pass = ms <= l.atMostMs;
+    failed += !pass;
+    std::printf("  %-58s %9.1f  ms <= %-6g %s\n", l.what.c_str(), ms, l.atMostMs, pass ? "PASS" : "FAIL");
   }
   for (const Ratio& r : Ratios()) {
     const double top = reporter.Fastest(r.numerator);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "demo/dictionary_builder.h"
+#include "import/raw_textures.h"
 #include "import/tim2_finder.h"
 #include "import/txd_dictionary.h"
 #include "palette/palette_finder.h"
@@ -321,6 +322,16 @@ void BM_DictionaryListing(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
 }
 BENCHMARK(BM_DictionaryListing)->Unit(benchmark::kMillisecond);
+
+// Find textures, 8 bits in the block arrangement, over the archive as games
+// have them: one run of the whole scan (regions, palettes, fits) takes
+// seconds, so it runs three times, once each.
+void BM_RawTextureFinder(benchmark::State& state) {
+  const Bytes& archive = Archive();
+  for (auto _ : state) benchmark::DoNotOptimize(FindRawTextures(archive, 8, TextureLayout::kSwizzled));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
+}
+BENCHMARK(BM_RawTextureFinder)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 }  // namespace rastik

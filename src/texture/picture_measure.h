@@ -45,6 +45,8 @@ class PictureMeasure {
   explicit PictureMeasure(std::int32_t bpp);
 
   std::int32_t Step(int k) const { return steps_[k]; }
+  // How many steps there are: a pair farther apart than Step(StepCount() - 1) is far.
+  int StepCount() const { return activeSteps_; }
 
   // The sum of the pairs' scores.
   double Score(const PairTally& tally) const;

@@ -45,19 +45,40 @@ enum class Look : std::uint8_t { kPicture, kUnsure, kNoise, kBlank };
 constexpr double kPictureMean8 = 0.5;
 constexpr double kPictureMean4 = 0.3;
 constexpr double kNoiseMean = -0.7;
-constexpr int kGapPieces = 2;
+// A region reaches back over at most so many unsure pieces before its first picture.
+constexpr std::size_t kLeadPieces = 4;
 
 }  // namespace
 
-std::vector<TextureFit> FitRegion(std::span<const std::uint8_t> archive, const FitSearch& search, const ByteRange& region,
-                                  std::int64_t lastStart) {
+std::vector<PictureRegion> TrimRegions(std::vector<PictureRegion> regions, const std::vector<ByteRange>& others) {
+  std::vector<PictureRegion> kept;
+  for (PictureRegion r : regions) {
+    // The ranges that meet the region, give or take a piece.
+    auto it = std::lower_bound(others.begin(), others.end(), r.begin - kPictureChunk - kNative4PageBytes,
+                               [](const ByteRange& o, std::int64_t at) { return o.begin < at; });
+    for (; it != others.end() && it->begin < r.end + kPictureChunk; ++it) {
+      if (it->end <= r.begin - kPictureChunk) continue;
+      if (it->begin <= r.begin + kPictureChunk) r.begin = std::max(r.begin, it->end);
+      if (it->end >= r.end - kPictureChunk) r.end = std::min(r.end, it->begin);
+    }
+    r.picture = std::clamp(r.picture, r.begin, std::max(r.begin, r.end));
+    if (r.end > r.begin) kept.push_back(r);
+  }
+  return kept;
+}
+
+std::vector<TextureFit> FitRegion(std::span<const std::uint8_t> archive, const FitSearch& search,
+                                  const PictureRegion& region, std::int64_t lastStart) {
   std::vector<TextureFit> fits;
   FitSearch s = search;
-  s.end = std::min(search.end, region.end + kPictureChunk);
+  // In the console's 4-bit arrangement a texture's rows of blocks lie a
+  // page apart, with other data between them: it goes on past its region.
+  if (EffectiveLayout(search.layout, search.bpp) != TextureLayout::kNative4)
+    s.end = std::min(search.end, region.end + kPictureChunk);
   std::int64_t cursor = region.begin;  // where the last texture ended
   while (cursor < region.end && cursor - kPictureChunk <= lastStart) {
     s.first = fits.empty() ? cursor - kPictureChunk : cursor;
-    s.last = std::min(cursor + kPictureChunk, lastStart);
+    s.last = std::min((fits.empty() ? std::max(cursor, region.picture) : cursor) + kPictureChunk, lastStart);
     const std::vector<TextureFit> found = FitTextures(archive, s);
     if (found.empty() || found.front().score <= 0) break;
     const TextureFit& best = found.front();
@@ -77,7 +98,7 @@ PictureRegions FindPictureRegions(std::span<const std::uint8_t> archive, std::in
   const std::int64_t first = std::max<std::int64_t>(0, begin) / kPictureChunk;
   const std::int64_t last = (std::clamp<std::int64_t>(end, 0, size) + kPictureChunk - 1) / kPictureChunk;  // pieces [first, last)
   if (last <= first) return found;
-  const bool bands = EffectiveLayout(layout, depth) != TextureLayout::kNative4;
+  const bool bands = EffectiveLayout(layout, depth) != TextureLayout::kNative4;  // pieces follow as bands of the probe
 
   std::vector<Look> looks(static_cast<std::size_t>(last - first), Look::kNoise);
   const double pictureMean = depth == 4 ? kPictureMean4 : kPictureMean8;
@@ -106,31 +127,21 @@ PictureRegions FindPictureRegions(std::span<const std::uint8_t> archive, std::in
       });
   found.complete = whole;
 
-  // Runs of picture pieces, across short gaps that are not noise. In the
-  // console's 4-bit arrangement a texture narrower than a page leaves the
-  // page's other blocks to other data: any gap shorter than a page is crossed.
-  const bool pages = !bands;
-  const int gapPieces = pages ? static_cast<int>(kNative4PageBytes / kPictureChunk) - 1 : kGapPieces;
+  // Runs of pieces that are neither noise nor blank, with a picture among
+  // them: from the first picture back over what is unsure, a few pieces at
+  // most, and on to the last one that is not noise.
   std::size_t i = 0;
   while (i < looks.size()) {
     if (looks[i] != Look::kPicture) {
       ++i;
       continue;
     }
-    std::size_t j = i + 1, lastPicture = i;
-    int gap = 0;
-    for (; j < looks.size(); ++j) {
-      if (looks[j] == Look::kPicture) {
-        lastPicture = j;
-        gap = 0;
-      } else if ((!pages && (looks[j] == Look::kNoise || looks[j] == Look::kBlank)) || ++gap > gapPieces) {
-        break;
-      }
-    }
-    const std::int64_t from = (first + static_cast<std::int64_t>(i)) * kPictureChunk;
-    const std::int64_t to = (first + static_cast<std::int64_t>(lastPicture) + 1) * kPictureChunk;
-    found.regions.push_back({from, to});
-    i = lastPicture + 1;
+    std::size_t from = i, to = i + 1;  // the region is [from, to)
+    while (from > 0 && i - from < kLeadPieces && looks[from - 1] == Look::kUnsure) --from;
+    while (to < looks.size() && (looks[to] == Look::kPicture || looks[to] == Look::kUnsure)) ++to;
+    auto at = [&](std::size_t k) { return (first + static_cast<std::int64_t>(k)) * kPictureChunk; };
+    found.regions.push_back({at(from), at(to), at(i)});
+    i = to;
   }
   return found;
 }

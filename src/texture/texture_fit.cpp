@@ -18,13 +18,16 @@ namespace {
 // Heights go in bands of 8 rows: the block arrangement's own bands, in
 // which rows trade places and groups of columns do in every other one.
 constexpr std::int32_t kBandRows = 8;
-// The cheap look decodes at least this many pixels at the top of a start,
-// in at most kMaxLookRows rows.
+// The cheap look decodes at least this many pixels below a start, in at
+// most kMaxLookRows rows.
 constexpr std::int32_t kLookPixels = 2048;
 constexpr std::int32_t kMaxLookRows = 64;
 // A band whose pairs score this little on average looks like noise (which
-// scores about -1.4 a pair).
+// scores about -1.4 a pair), and so does one where this share of its pairs
+// lie far apart, as three in four of noise do: a wrong width that reads a
+// texture and the filler after it into the same bands.
 constexpr double kNoiseBand = -0.7;
+constexpr double kFarShare = 0.4;
 
 constexpr std::int32_t kCommonWidths[] = {16, 32, 48, 64, 96, 128, 160, 192, 256, 320, 384, 512, 640, 1024};
 
@@ -133,6 +136,7 @@ TextureFit BestOfAlignment(std::span<const std::uint8_t> archive, const FitSearc
   struct Bands {
     std::vector<double> inner, between;
     std::vector<std::int64_t> pairs;  // of each band, those not blank
+    std::vector<std::int64_t> far;    // of those, the pairs farther apart than every step
   };
   std::map<std::int32_t, Bands> phases;
   for (std::int32_t row : rowOf) {
@@ -147,6 +151,7 @@ TextureFit BestOfAlignment(std::span<const std::uint8_t> archive, const FitSearc
       }
       bands.inner.push_back(measure.Score(pairs));
       bands.pairs.push_back(pairs.pairs);
+      bands.far.push_back(pairs.pairs - pairs.within[measure.StepCount() - 1]);
       if (first + kBandRows < stripRows)
         bands.between.push_back(measure.Score(down[static_cast<std::size_t>(first + kBandRows - 1)]));
     }
@@ -164,7 +169,8 @@ TextureFit BestOfAlignment(std::span<const std::uint8_t> archive, const FitSearc
       const std::size_t last = first + n - 1;
       // A texture holds no band that looks like noise, nor one that is
       // wholly blank: there it has ended, whatever follows.
-      if (bands.pairs[last] == 0 || bands.inner[last] < kNoiseBand * static_cast<double>(bands.pairs[last])) break;
+      const auto pairs = static_cast<double>(bands.pairs[last]);
+      if (pairs == 0 || bands.inner[last] < kNoiseBand * pairs || static_cast<double>(bands.far[last]) > kFarShare * pairs) break;
       run += bands.inner[last] + (n > 1 ? bands.between[last - 1] : 0.0);
       if (static_cast<std::int32_t>(n) < minBands) continue;
       const double edgeBelow = last < bands.between.size() ? bands.between[last] : 0.0;
@@ -216,28 +222,41 @@ std::vector<TextureFit> FitTextures(std::span<const std::uint8_t> archive, const
   const std::int32_t minRows = MinBands(s) * kBandRows;
 
   std::set<std::int32_t> widths;
-  std::int64_t reach = 0;  // the most bytes a strip takes past its last start
+  std::int64_t lead = 0, reach = 0;  // the most bytes a strip takes before its first start and past its last
   for (std::int32_t w : s.widths) {
     if (!WidthFits(s.layout, s.bpp, w) || !widths.insert(w).second) continue;
-    reach = std::max(reach, TextureByteCount(ViewAt(s, 0, w, s.maxHeight + kBandRows)) + PeriodOf(s, w).bytes);
+    lead = std::max(lead, PeriodOf(s, w).bytes * ((kBandRows + PeriodOf(s, w).rows - 1) / PeriodOf(s, w).rows));
+    reach = std::max(reach, TextureByteCount(ViewAt(s, 0, w, s.maxHeight + kBandRows)));
   }
-  const BlankBytes blanks(archive, from - reach, to + reach);
+  const BlankBytes blanks(archive, from - lead, std::min(s.end, to + reach));
 
-  // The cheap look: the top rows of every start at every width.
+  // The cheap look at every start and width: a few bands spread over the
+  // rows the texture may have, the first at its top, so that a texture
+  // whose top is a plain ground still shows what its middle holds. In the
+  // console's 4-bit arrangement rows a band apart lie in one block; there
+  // the look takes the top rows.
   std::vector<Look> looks;
-  TDIB top, blankTop;
+  TDIB band, blankBand;
+  const bool spread = EffectiveLayout(s.layout, s.bpp) != TextureLayout::kNative4;
   for (std::int32_t w : widths) {
     const std::int32_t wanted = (kLookPixels / w + kBandRows - 1) / kBandRows * kBandRows;
     const std::int32_t least = std::max(LeastLookRows(s), minRows);
     const std::int32_t rows = std::clamp(wanted, least, std::max(kMaxLookRows, least));
-    top.Resize(w, rows, 8);
+    const std::int32_t pieces = spread ? rows / kBandRows : 1, pieceRows = rows / pieces;
+    const std::int64_t bandBytes = TextureByteCount(ViewAt(s, 0, w, kBandRows));
+    band.Resize(w, pieceRows, 8);
     for (std::int64_t o = from; o <= to; o += step) {
-      if (RowsWithin(s, w, o, LimitFor(s, size, o)) < minRows) continue;
-      const ViewState view = ViewAt(s, o, w, rows);
-      DecodeView(archive, view, top);
-      const bool anyBlank = blanks.Decode(view, blankTop);
-      const PairTally grid = measure.TallyGrid(Top(top), anyBlank ? Top(blankTop) : nullptr, Stride(top), w, rows);
-      if (grid.pairs > 0) looks.push_back({measure.Score(grid) / static_cast<double>(grid.pairs), w, o});
+      const std::int32_t most = RowsWithin(s, w, o, LimitFor(s, size, o));
+      if (most < minRows) continue;
+      const std::int32_t apart = std::max(1, most / kBandRows / pieces);  // bands from one piece of the look to the next
+      PairTally tally;
+      for (std::int32_t k = 0; k < pieces; ++k) {
+        const ViewState view = ViewAt(s, o + std::int64_t{k} * apart * bandBytes, w, pieceRows);
+        DecodeView(archive, view, band);
+        const bool anyBlank = blanks.Decode(view, blankBand);
+        tally += measure.TallyGrid(Top(band), anyBlank ? Top(blankBand) : nullptr, Stride(band), w, pieceRows);
+      }
+      if (tally.pairs > 0) looks.push_back({measure.Score(tally) / static_cast<double>(tally.pairs), w, o});
     }
   }
   std::stable_sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.mean > b.mean; });
@@ -273,8 +292,10 @@ TextureFit FitAt(std::span<const std::uint8_t> archive, const FitSearch& s, std:
   const auto size = static_cast<std::int64_t>(archive.size());
   if (offset < 0 || offset >= size || !WidthFits(s.layout, s.bpp, width)) return {};
   if (RowsWithin(s, width, offset, LimitFor(s, size, offset)) < MinBands(s) * kBandRows) return {};
-  const std::int64_t reach = TextureByteCount(ViewAt(s, 0, width, s.maxHeight + kBandRows)) + PeriodOf(s, width).bytes;
-  const BlankBytes blanks(archive, offset - reach, offset + reach);
+  const Period period = PeriodOf(s, width);
+  const std::int64_t lead = period.bytes * ((kBandRows + period.rows - 1) / period.rows);
+  const BlankBytes blanks(archive, offset - lead,
+                          std::min(s.end, offset + TextureByteCount(ViewAt(s, 0, width, s.maxHeight + kBandRows))));
   return BestOfAlignment(archive, s, PictureMeasure(s.bpp), blanks, width, {offset});
 }
 

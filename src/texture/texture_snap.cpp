@@ -41,8 +41,8 @@ SnapOutcome SnapView(std::span<const std::uint8_t> archive, const ViewState& vie
   for (std::int32_t w : search.widths)
     reach = std::max(reach, TextureByteCount({0, w, search.maxHeight, search.bpp, search.layout}));
   TextureFit best;
-  ByteRange bestRegion;
-  for (const ByteRange& region :
+  PictureRegion bestRegion;
+  for (const PictureRegion& region :
        FindPictureRegions(archive, search.bpp, search.layout, first - kPictureChunk, last + reach).regions) {
     if (region.end <= first - kPictureChunk || region.begin > last + kPictureChunk) continue;
     for (const TextureFit& fit : FitRegion(archive, search, region, last)) {
