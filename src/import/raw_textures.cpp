@@ -101,6 +101,12 @@ RawTextureScan FindRawTextures(std::span<const std::uint8_t> archive, std::int32
     for (const TextureFit& fit : FitRegion(archive, search, region, region.end)) {
       const std::int64_t bytes = TextureByteCount({fit.offset, fit.width, fit.height, depth, layout});
       covered = std::max(covered, fit.offset + bytes);
+      // The next region's first texture may start a piece before it: never
+      // inside this one.
+      const ByteRange taken{fit.offset, fit.offset + bytes};
+      search.passOver.insert(std::lower_bound(search.passOver.begin(), search.passOver.end(), taken,
+                                              [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; }),
+                             taken);
       if (std::int64_t{fit.width} * fit.height < kLeastRawTexturePixels) continue;
       // A palette read as pixels looks like a picture too.
       const auto near = std::lower_bound(palettes.begin(), palettes.end(), fit.offset - kPaletteBytes,
