@@ -29,6 +29,7 @@ class Prompts;
 class StatusArea;
 class Tim2FinderWindow;
 class DictionaryFinderWindow;
+class RawTextureFinderWindow;
 
 // "256 KiB", "3.5 MiB", "12 bytes".
 QString SizeText(std::int64_t bytes);
@@ -55,6 +56,7 @@ class TMainForm : public QMainWindow {
   PaletteFinderWindow* PaletteFinder() const { return paletteFinder_; }
   Tim2FinderWindow* Tim2Finder() const { return tim2Finder_; }
   DictionaryFinderWindow* DictionaryFinder() const { return dictionaryFinder_; }
+  RawTextureFinderWindow* RawTextureFinder() const { return rawTextureFinder_; }
   // The action with this object name, for tests and scripts.
   QAction* Action(const QString& objectName) const;
   // The file dialog with this key ("OpenDialog", ...), for tests and scripts.
@@ -111,6 +113,9 @@ class TMainForm : public QMainWindow {
   void SetLayout(TextureLayout layout);
   void NextLayout();
   void ShowLayout();
+  // Snap to the texture: the start and width near the view that look most
+  // like a picture, or the view as it is, as the status note tells.
+  void SnapToTexture();
 
   // The File and Edit menus' commands.
   void OpenButtonClick();
@@ -164,6 +169,7 @@ class TMainForm : public QMainWindow {
   void FindPalettes();
   void FindTim2Pictures();
   void FindDictionaryTextures();
+  void FindTextures();
   void ShowReimported(const PictureExport& picture, bool shown);
 
   ArchiveDocument& document_;
@@ -181,6 +187,7 @@ class TMainForm : public QMainWindow {
   PaletteFinderWindow* paletteFinder_ = nullptr;
   Tim2FinderWindow* tim2Finder_ = nullptr;
   DictionaryFinderWindow* dictionaryFinder_ = nullptr;
+  RawTextureFinderWindow* rawTextureFinder_ = nullptr;
   bool centred_ = false;
   QPersistentModelIndex clickedNode_;
 };
