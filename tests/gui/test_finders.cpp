@@ -202,7 +202,7 @@ void TestFinders::rawTexturesBecomeBookmarks() {
   QCOMPARE(Column(window, 1).mid(0, 2), QStringList({"h1A40", "hA3B0"}));
   QCOMPARE(Column(window, 2).mid(0, 2), QStringList({"64 x 256", "128 x 128"}));
   QCOMPARE(Column(window, 3).mid(0, 2), QStringList({"h5A40", "hE3B0"}));
-  QVERIFY(!window->Found().Row(0)->images.front().isNull());
+  QVERIFY(!window->Found().data(window->Found().index(0, 0), Qt::DecorationRole).isNull());  // the thumbnail
   window->Results()->selectionModel()->select(window->Found().index(0, 0),
                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
   window->findChild<QPushButton*>("RawTextureAddSelected")->click();
