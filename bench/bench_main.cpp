@@ -220,7 +220,8 @@ struct Limit {
 
 const std::vector<Limit> kLimits = {
     {"snap to the texture from 4 KiB away, 512x512 8-bit view", "BM_SnapView512EightBit", 50},
-    {"find textures (8-bit, swizzled) over a 64 MiB archive", "BM_RawTextureFinder", 30000},
+    {"find textures (8-bit, swizzled) over a 64 MiB archive", "BM_RawTextureFinder/8", 30000},
+    {"find textures (4-bit, swizzled) over a 64 MiB archive", "BM_RawTextureFinder/4", 30000},
 };
 
 // A figure is missing when its benchmarks were filtered out, or, in a run
