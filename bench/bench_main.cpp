@@ -209,8 +209,24 @@ const std::vector<Rate> kRates = {
     {"view steps per second, 512x512 8-bit, decode and paint", "BM_ViewStep512EightBit", 60},
     // Add all of a listing of 28,000 textures within a second.
     {"adds of 28,000 dictionary bookmarks per second", "BM_AddDictionaryBookmarks", 1},
+#endif
+};
+
+// Figures that must stay within a time of their own: a command the user
+// waits for, or a scan of a whole archive.
+struct Limit {
+  std::string what;
+  std::string benchmark;
+  double atMostMs;
+};
+
+const std::vector<Limit> kLimits = {
+    {"snap to the texture from 4 KiB away, 512x512 8-bit view", "BM_SnapView512EightBit", 50},
+    {"find textures (8-bit, swizzled) over a 64 MiB archive", "BM_RawTextureFinder/8", 30000},
+    {"find textures (4-bit, swizzled) over a 64 MiB archive", "BM_RawTextureFinder/4", 30000},
+#ifdef RASTIK_BENCH_WINDOW
     // Unsaved work back within a second.
-    {"restores of 100 steps on a 64 MiB archive per second", "BM_Restore100Steps64MiB", 1},
+    {"restore of 100 steps on a 64 MiB archive", "BM_Restore100Steps64MiB", 1000},
 #endif
 };
 
@@ -234,6 +250,17 @@ void PrintSummary(const FastestRunReporter& reporter, bool everyBenchmarkRan) {
     const bool pass = perSecond >= r.atLeast;
     failed += !pass;
     std::printf("  %-58s %9.1f  >= %-6g %s\n", r.what.c_str(), perSecond, r.atLeast, pass ? "PASS" : "FAIL");
+  }
+  for (const Limit& l : kLimits) {
+    const double nanoseconds = reporter.Fastest(l.benchmark);
+    if (nanoseconds <= 0) {
+      missing(l.what);
+      continue;
+    }
+    const double ms = nanoseconds / 1e6;
+    const bool pass = ms <= l.atMostMs;
+    failed += !pass;
+    std::printf("  %-58s %9.1f  ms <= %-6g %s\n", l.what.c_str(), ms, l.atMostMs, pass ? "PASS" : "FAIL");
   }
   for (const Ratio& r : Ratios()) {
     const double top = reporter.Fastest(r.numerator);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "demo/dictionary_builder.h"
+#include "import/raw_textures.h"
 #include "import/tim2_finder.h"
 #include "import/txd_dictionary.h"
 #include "palette/palette_finder.h"
@@ -321,6 +322,17 @@ void BM_DictionaryListing(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
 }
 BENCHMARK(BM_DictionaryListing)->Unit(benchmark::kMillisecond);
+
+// Find textures at 8 and 4 bits in the block arrangement, over the archive
+// as games have them: one run of the whole scan (regions, palettes, fits)
+// takes seconds, so it runs three times, once each.
+void BM_RawTextureFinder(benchmark::State& state) {
+  const Bytes& archive = Archive();
+  const auto bpp = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(FindRawTextures(archive, bpp, TextureLayout::kSwizzled));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
+}
+BENCHMARK(BM_RawTextureFinder)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 }  // namespace rastik

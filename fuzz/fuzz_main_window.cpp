@@ -95,6 +95,7 @@ void MakeFiles() {
   Write("demo.txd", demo.txd);
   Write("demo-tim2.txd", demo.tim2Archive);
   Write("demo-ps2.txd", demo.dictionaryArchive);
+  Write("demo-raw.txd", demo.rawArchive);
   Write("empty.txd", {});
   Write("short.txd", {1, 2, 3});
 
@@ -178,7 +179,8 @@ void Check(TMainForm& form, const AppState& state, qsizetype boxesBefore, int co
   if (state.Surface.BitCount() != 8 && !state.Surface.IsEmpty()) Fail("the surface is not 8 bits deep");
   for (FinderWindow* finder : {static_cast<FinderWindow*>(form.PaletteFinder()),
                                static_cast<FinderWindow*>(form.Tim2Finder()),
-                               static_cast<FinderWindow*>(form.DictionaryFinder())})
+                               static_cast<FinderWindow*>(form.DictionaryFinder()),
+                               static_cast<FinderWindow*>(form.RawTextureFinder())})
     if (finder && !finder->RowsBelongToOpenArchive()) Fail("a Find window lists what another archive holds");
 }
 
@@ -186,10 +188,11 @@ void Check(TMainForm& form, const AppState& state, qsizetype boxesBefore, int co
 // A row it applies or adds must belong to the open archive, or nothing
 // happens: no palette and no bookmark comes from an archive no longer open.
 int FinderStep(int kind, std::uint8_t row, TMainForm& form, const AppState& state) {
-  FinderWindow* const windows[] = {form.PaletteFinder(), form.Tim2Finder(), form.DictionaryFinder()};
-  FinderWindow* window = windows[row % 3];
+  FinderWindow* const windows[] = {form.PaletteFinder(), form.Tim2Finder(), form.DictionaryFinder(),
+                                   form.RawTextureFinder()};
+  FinderWindow* window = windows[row % 4];
   if (!window) return 0;
-  const int pick = row / 3 % 8;
+  const int pick = row / 4 % 8;
   FoundListModel& found = window->Found();
   const bool ours = window->RowsBelongToOpenArchive();
   const int before = form.Bookmarks().Count();
@@ -220,7 +223,9 @@ int FinderStep(int kind, std::uint8_t row, TMainForm& form, const AppState& stat
     // Every row's bookmarks: a texture's levels come with it.
     std::size_t listed = 0;
     for (int i = 0; i < found.Count(); ++i) listed += found.Row(i)->bookmarks.size();
-    const QString prefix = window == form.Tim2Finder() ? "Tim2" : "Dictionary";
+    const QString prefix = window == form.Tim2Finder()         ? "Tim2"
+                           : window == form.DictionaryFinder() ? "Dictionary"
+                                                               : "RawTexture";
     adder->findChild<QPushButton*>(prefix + (kind == kFinderPick ? "AddSelected" : "AddAll"))->click();
     const int added = form.Bookmarks().Count() - before;
     if (added > (ours ? static_cast<int>(listed) : 0)) Fail("Add put in more bookmarks than the open archive's rows");
@@ -290,7 +295,7 @@ StepDone Step(fuzz::FuzzInput& in, TMainForm& form, const AppState& state, Scrip
   }
   if (kind >= kFinderStop) {
     const std::uint8_t row = in.TakeByte();
-    Trace(QString("Find window event %1 in window %2, row %3").arg(kind).arg(row % 3).arg(row / 3 % 8));
+    Trace(QString("Find window event %1 in window %2, row %3").arg(kind).arg(row % 4).arg(row / 4 % 8));
     return {FinderStep(kind, row, form, state), true};
   }
   const int row = in.TakeByte() % 8;  // rows past the end click empty space

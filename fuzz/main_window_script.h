@@ -15,14 +15,16 @@
 //           d % 16 == 14 cancels Get palette;
 //   a list event (the kinds after them)   row, and for a rename the text
 //     (kNumbers);
-//   a Find window event (the kinds after those)   row: the window (row % 2:
-//     palettes, TIM2 pictures) and the listed row it picks (row / 2 % 8).
+//   a Find window event (the kinds after those)   row: the window (row % 4:
+//     palettes, TIM2 pictures, textures of dictionaries, textures found
+//     without headers) and the listed row it picks (row / 4 % 8).
 namespace rastik::fuzz::script {
 
 // The File and Edit menus' actions, then those of History, View, Image and
-// Find, then View > Layout's, then the dictionaries', then the kept work's
-// (each added last, so that earlier ones keep their bytes).
-inline constexpr std::array<const char*, 48> kActions = {
+// Find, then View > Layout's, then the dictionaries', then Snap to texture
+// and Find textures, then the kept work's (each added last, so that earlier
+// ones keep their bytes).
+inline constexpr std::array<const char*, 50> kActions = {
     "AddAction",       "UpdateAction",      "OpenAction",         "SaveAction",        "MoveUpAction",
     "MoveDownAction",  "RemoveAction",      "ClearAction",        "OpenBMP",           "SaveBMP",
     "GotoAction",      "GetPalette",        "OpenTXDAction",      "SaveTXDAction",     "OpenActAction",
@@ -32,7 +34,8 @@ inline constexpr std::array<const char*, 48> kActions = {
     "PaletteOnAction", "PaletteBackAction", "ZoomInAction",       "ZoomFitAction",     "ExportPngAction",
     "ImportPngAction", "ExportTm2Action",   "FindPalettesAction", "FindTim2Action",    "LayoutSwizzledAction",
     "LayoutLinearAction", "LayoutLinearHighAction", "LayoutNative4Action", "NextLayoutAction",
-    "FindDictionariesAction", "RebuildLevelsAction", "RestoreWorkAction", "DiscardWorkAction"};
+    "FindDictionariesAction", "RebuildLevelsAction", "SnapAction", "FindRawTexturesAction",
+    "RestoreWorkAction", "DiscardWorkAction"};
 
 // View > Layout's items, by the layout's stored code.
 inline constexpr std::array<const char*, 4> kLayoutActions = {"LayoutSwizzledAction", "LayoutLinearAction",
@@ -67,12 +70,12 @@ inline constexpr std::array<const char*, 32> kNumbers = {
 
 // Names in the fuzzer's folder: made at start, missing, a folder, or written
 // by the saves (removed before each input).
-inline constexpr std::array<const char*, 30> kFiles = {
+inline constexpr std::array<const char*, 31> kFiles = {
     "demo.txd",  "empty.txd",   "short.txd",   "missing.txd", ".",          "demo.bml",  "huge.bml",
     "odd.bml",   "cut.bml",     "magic.bml",   "empty.bml",   "demo.act",   "short.act", "indexed.bmp",
     "rgb.bmp",   "mono.bmp",    "cut.bmp",     "junk.bmp",    "demo.tm2",   "eight.tm2", "cut.tm2",
     "version.tm2", "out/out.txd", "out/out.bmp", "out/out.bml", "no/such/folder/x.txd", "out/out.png",
-    "out/out.tm2", "demo-tim2.txd", "demo-ps2.txd"};
+    "out/out.tm2", "demo-tim2.txd", "demo-ps2.txd", "demo-raw.txd"};
 
 inline constexpr std::uint8_t kCancelFile = 7;
 

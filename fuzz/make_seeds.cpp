@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bookmarks/bookmark_file.h"
 #include "demo/dictionary_builder.h"
+#include "demo/smooth_textures.h"
 #include "history/journal_records.h"
 #include "main_window_script.h"
 #include "palette/stored_palette.h"
@@ -316,6 +318,22 @@ int main(int argc, char** argv) {
   write("fuzz_txd_dictionaries", {newer, older, Cat(Cat(Ramp(36, 11), first), Cat(Ramp(8, 3), newer)),
                                   Cat(Ramp(100, 7), Bytes(older.begin(), older.end() - 20))});
 
+  // Find textures prefix: depth and layout, the view Snap starts from; then
+  // small smooth textures among random bytes, and zeros.
+  std::vector<Bytes> rawTextures;
+  for (std::uint8_t kind : {0, 1, 2, 3, 5, 7}) {
+    std::mt19937 rng(kind);
+    const std::int32_t bpp = kind & 1 ? 4 : 8;
+    const TextureLayout layout = kLayouts[(kind >> 1) & 3];
+    const demo::RawTextureArchive raw = demo::MakeRawTextureArchive(
+        {{0, 32, 32, bpp, layout}, {0, 64, 32, bpp, layout}}, 300, 900, rng);
+    Bytes prefix = {kind};
+    for (std::int32_t x : {raw.textures[0].view.offset - 200, 64, 64}) Put32(prefix, static_cast<std::uint32_t>(x));
+    rawTextures.push_back(Cat(prefix, raw.bytes));
+  }
+  rawTextures.push_back(Cat({1, 0, 0, 0, 0, 32, 0, 0, 0, 32, 0, 0, 0}, Bytes(4096, 0)));
+  write("fuzz_raw_textures", rawTextures);
+
   std::vector<Bytes> decodes;
   for (const ViewState& v : {ViewState{0, 16, 4, 8}, ViewState{8, 32, 8, 4}, ViewState{-4, 17, 6, 8},
                              ViewState{1000, 64, 64, 8}, ViewState{0, 2147483647, 2, 4}, ViewState{3, 50, 7, 4},
@@ -388,7 +406,15 @@ int main(int argc, char** argv) {
                  Action("ImportPngAction", "out/out.png"), List(kClick, 1), Action("SaveBMP", "out/out.bmp"),
                  Action("OpenBMP", "out/out.bmp"), Action("RebuildLevelsAction"), Action("OpenBMP", "out/out.bmp"),
                  Action("UndoAction"), Action("WidthDoubleAction"), Action("FindDictionariesAction"),
-                 List(kFinderPick, 5), List(kFinderClose, 2)})});
+                 List(kFinderPick, 5), List(kFinderClose, 2)}),
+           // Textures without headers: snapped to from beside them, found,
+           // added, found again at another depth and stopped, and snapped to
+           // from where nothing is.
+           Join({Action("OpenTXDAction", "demo-raw.txd"), Action("GotoAction", "", "h1000", "128", "256"),
+                 Action("SnapAction"), Action("FindRawTexturesAction"), List(kFinderWait, 3),
+                 List(kFinderAddAll, 3), List(kClick, 1), Action("SnapAction"), Action("DepthAction"),
+                 Action("FindRawTexturesAction"), List(kFinderStop, 3), List(kFinderPick, 7),
+                 Action("OpenTXDAction", "short.txd"), Action("SnapAction"), List(kFinderAddAll, 3)})});
   }
 
   return failures == 0 ? 0 : 1;

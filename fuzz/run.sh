@@ -16,7 +16,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_tim2_reader fuzz_tim2_import fuzz_bmp_import fuzz_png_import fuzz_bookmark_list
            fuzz_act_palette fuzz_archive_palette fuzz_decode_view fuzz_encode_view
-           fuzz_palette_finder fuzz_tim2_finder fuzz_txd_dictionaries fuzz_journal_reader fuzz_main_window)
+           fuzz_palette_finder fuzz_tim2_finder fuzz_txd_dictionaries fuzz_journal_reader fuzz_raw_textures fuzz_main_window)
 fi
 
 "$build/fuzz/rastik_fuzz_seeds" "$build/fuzz-seeds"

@@ -1,7 +1,7 @@
 // Writes the demo files that the README's walkthrough uses: the archive, its
 // bookmark list, a palette, a TIM2 picture, a small archive with a TIM2
-// file inside and one with two PS2 texture dictionaries inside. Everything
-// in them is drawn by tools/demo.
+// file inside, one with two PS2 texture dictionaries inside and one of
+// textures without headers. Everything in them is drawn by tools/demo.
 #include <cstdio>
 #include <exception>
 
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_demo: %s\n", e.what());
     return 1;
   }
-  std::printf("wrote demo.txd, demo.bml, demo.act, demo.tm2, demo-tim2.txd and demo-ps2.txd in %s\n",
+  std::printf("wrote demo.txd, demo.bml, demo.act, demo.tm2, demo-tim2.txd, demo-ps2.txd and demo-raw.txd in %s\n",
               folder.c_str());
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "app/archive_document.h"
 #include "common/hex_unit.h"
 #include "bookmarks/cp1252.h"
+#include "import/raw_textures.h"
 #include "import/tim2_finder.h"
 #include "import/txd_bookmarks.h"
 #include "import/txd_dictionary.h"
@@ -27,6 +28,20 @@ QColor EntryColour(const Palette& palette, int i) {
 }
 
 QString Hex(std::int32_t offset) { return QString::fromStdString(FormatHexOffset(offset)); }
+
+// A bookmark's texture as the view would show it, from the bytes alone.
+TDIB DecodedFrom(std::span<const std::uint8_t> archive, const TBookmarkNode& bookmark) {
+  const ViewState view = ViewOf(bookmark);
+  TDIB texture;
+  texture.Resize(view.width, view.height, 8);
+  DecodeView(archive, view, texture);
+  return texture;
+}
+
+// The thumbnail of a bookmark's texture in its own colours.
+QImage ThumbnailOf(std::span<const std::uint8_t> archive, const TBookmarkNode& bookmark) {
+  return TextureThumbnail(DecodedFrom(archive, bookmark), bookmark.Palette, 48);
+}
 
 std::span<const std::uint8_t> BytesOf(const TextureBuffer::Snapshot& archive) { return *archive; }
 
@@ -281,21 +296,6 @@ QString DepthText(const TxdTexture& t) {
   return t.directColour ? QString("%1-bit colour").arg(t.depth) : QString("%1 bpp").arg(t.depth);
 }
 
-// A bookmark's texture as the view would show it, from the bytes alone.
-TDIB DecodedFrom(std::span<const std::uint8_t> archive, const TBookmarkNode& bookmark) {
-  ViewState view = ViewOf(bookmark);
-  const std::int64_t count = TextureByteCount(view);
-  const std::int64_t from = std::clamp<std::int64_t>(view.offset, 0, std::int64_t(archive.size()));
-  const std::int64_t to = std::clamp<std::int64_t>(std::int64_t{view.offset} + count, from, std::int64_t(archive.size()));
-  TextureBuffer piece;
-  piece.Assign(std::vector<std::uint8_t>(archive.begin() + from, archive.begin() + to));
-  view.offset = 0;
-  TDIB texture;
-  texture.Resize(view.width, view.height, 8);
-  DecodeView(piece, view, texture);
-  return texture;
-}
-
 }  // namespace
 
 DictionaryFinderWindow::DictionaryFinderWindow(ArchiveDocument& document, QWidget* parent)
@@ -324,9 +324,7 @@ void DictionaryFinderWindow::Find() {
                      QString::number(t.levels.size()), Hex(t.levels.front().offset)};
         row.offset = t.levels.front().offset;
         row.bookmarks = TextureBookmarks(bytes, t);
-        row.images = {row.bookmarks.empty()
-                          ? QImage()
-                          : TextureThumbnail(DecodedFrom(bytes, row.bookmarks.front()), row.bookmarks.front().Palette, 48)};
+        row.images = {row.bookmarks.empty() ? QImage() : ThumbnailOf(bytes, row.bookmarks.front())};
         rows.push_back(std::move(row));
       }
       for (const TxdSkip& skip : dictionary.skipped) {
@@ -342,6 +340,42 @@ void DictionaryFinderWindow::Find() {
       row.texts = {QString("Dictionary at %1").arg(Hex(skip.offset)), QString(),
                    "passed over: " + QString::fromStdString(skip.reason), QString(), Hex(skip.offset)};
       row.offset = skip.offset;
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  });
+}
+
+RawTextureFinderWindow::RawTextureFinderWindow(ArchiveDocument& document, QWidget* parent)
+    : BookmarkFinderWindow(document, {"Texture", "Offset", "Size", "Palette at", "Score"}, "RawTexture", parent) {
+  setObjectName("RawTextureFinder");
+  setWindowTitle("Find textures");
+  list_->setIconSize(QSize(48, 48));
+  list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+void RawTextureFinderWindow::Find(std::int32_t viewBpp, TextureLayout layout) {
+  const std::int32_t bpp = viewBpp == 4 ? 4 : 8;
+  layout = EffectiveLayout(layout, bpp);
+  const std::string_view name = LayoutName(layout);
+  setWindowTitle(QString("Find textures (%1 bits, %2)").arg(bpp).arg(QString::fromUtf8(name.data(), qsizetype(name.size()))));
+  Start([archive = Document().Snapshot(), bpp, layout](const ScanControl& control, bool& complete) {
+    const std::span<const std::uint8_t> bytes = BytesOf(archive);
+    const RawTextureScan scan = FindRawTextures(bytes, bpp, layout, control);
+    complete = scan.complete;
+    std::vector<FoundRow> rows;
+    for (const FoundRawTexture& t : scan.textures) {
+      if (control.stop.stop_requested()) {
+        complete = false;
+        break;
+      }
+      const TBookmarkNode& b = t.bookmark;
+      FoundRow row;
+      row.texts = {QString(), Hex(b.Offset), QString("%1 x %2").arg(b.Width).arg(b.Height),
+                   t.paletteOffset ? Hex(*t.paletteOffset) : QString("none"), QString::number(t.perPixel, 'f', 2)};
+      row.images = {ThumbnailOf(bytes, b)};
+      row.offset = b.Offset;
+      row.bookmarks = {b};
       rows.push_back(std::move(row));
     }
     return rows;

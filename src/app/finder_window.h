@@ -11,6 +11,7 @@
 #include "app/search_run.h"
 #include "bookmarks/bookmark_node.h"
 #include "texture/tdib.h"
+#include "texture/texture_layout.h"
 
 class QLabel;
 class QProgressBar;
@@ -128,6 +129,17 @@ class DictionaryFinderWindow : public BookmarkFinderWindow {
  public:
   explicit DictionaryFinderWindow(ArchiveDocument& document, QWidget* parent = nullptr);
   void Find();
+};
+
+// Find textures: where textures of the view's depth and layout start in an
+// archive without headers, best first, each with its size, a thumbnail in
+// the palette that shows it best and a bookmark of it with that palette.
+class RawTextureFinderWindow : public BookmarkFinderWindow {
+  Q_OBJECT
+
+ public:
+  explicit RawTextureFinderWindow(ArchiveDocument& document, QWidget* parent = nullptr);
+  void Find(std::int32_t viewBpp, TextureLayout layout);
 };
 
 // Small pictures for the lists: a palette's entries as a grid of squares,

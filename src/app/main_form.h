@@ -30,6 +30,7 @@ class Prompts;
 class StatusArea;
 class Tim2FinderWindow;
 class DictionaryFinderWindow;
+class RawTextureFinderWindow;
 
 // "256 KiB", "3.5 MiB", "12 bytes".
 QString SizeText(std::int64_t bytes);
@@ -56,6 +57,7 @@ class TMainForm : public QMainWindow {
   PaletteFinderWindow* PaletteFinder() const { return paletteFinder_; }
   Tim2FinderWindow* Tim2Finder() const { return tim2Finder_; }
   DictionaryFinderWindow* DictionaryFinder() const { return dictionaryFinder_; }
+  RawTextureFinderWindow* RawTextureFinder() const { return rawTextureFinder_; }
   // The action with this object name, for tests and scripts.
   QAction* Action(const QString& objectName) const;
   // The file dialog with this key ("OpenDialog", ...), for tests and scripts.
@@ -114,6 +116,9 @@ class TMainForm : public QMainWindow {
   void SetLayout(TextureLayout layout);
   void NextLayout();
   void ShowLayout();
+  // Snap to the texture: the start and width near the view that look most
+  // like a picture, or the view as it is, as the status note tells.
+  void SnapToTexture();
 
   // The File and Edit menus' commands.
   void OpenButtonClick();
@@ -174,6 +179,7 @@ class TMainForm : public QMainWindow {
   void FindPalettes();
   void FindTim2Pictures();
   void FindDictionaryTextures();
+  void FindTextures();
   void ShowReimported(const PictureExport& picture, bool shown);
   // The journal of unsaved work could not be written: said after the note.
   void ShowJournalTrouble(const QString& error);
@@ -193,6 +199,7 @@ class TMainForm : public QMainWindow {
   PaletteFinderWindow* paletteFinder_ = nullptr;
   Tim2FinderWindow* tim2Finder_ = nullptr;
   DictionaryFinderWindow* dictionaryFinder_ = nullptr;
+  RawTextureFinderWindow* rawTextureFinder_ = nullptr;
   bool centred_ = false;
   bool running_ = false;     // a command runs in Run
   QString journalTrouble_;  // what kept the journal from being written, told when it ends

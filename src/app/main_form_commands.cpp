@@ -116,6 +116,8 @@ void TMainForm::CreateCommands() {
     const ViewStep step = s.step;
     view.push_back({s.name, s.caption, Keys(s.shortcut), [this, step] { StepView(step); }, -1, {}, s.separatorBefore});
   }
+  view.push_back({"SnapAction", "Snap to texture", Keys("Ctrl+K"), [this] { SnapToTexture(); }, -1,
+                  "Move the view to the start and width nearby that look most like a picture", true});
   // Beside Get palette's F8.
   view.push_back({"PaletteOnAction", "Next palette", Keys("F9"), [this] { StepPalette(true); }, -1, {}, true});
   view.push_back({"PaletteBackAction", "Previous palette", Keys("F7"), [this] { StepPalette(false); }});
@@ -162,6 +164,7 @@ void TMainForm::CreateCommands() {
                    {"FindTim2Action", "Find TIM2 pictures...", Keys("Ctrl+Shift+T"), handler(&F::FindTim2Pictures)},
                    {"FindDictionariesAction", "Textures of dictionaries...", Keys("Ctrl+Shift+D"),
                     handler(&F::FindDictionaryTextures)},
+                   {"FindRawTexturesAction", "Find textures...", Keys("Ctrl+Shift+X"), handler(&F::FindTextures)},
                },
                imageList_, route, newMenu("F&ind", "FindMenu"));
 

@@ -1,6 +1,6 @@
-// The Find menu: palettes, TIM2 pictures and the textures of dictionaries
-// inside the archive, searched in
-// the background on a snapshot of its bytes.
+// The Find menu: palettes, TIM2 pictures, the textures of dictionaries and
+// textures without headers inside the archive, searched in the background
+// on a snapshot of its bytes.
 #include "app/finder_window.h"
 #include "app/main_form.h"
 #include "app/picture_area.h"
@@ -38,6 +38,17 @@ void TMainForm::FindDictionaryTextures() {
   dictionaryFinder_->Find();
   dictionaryFinder_->show();
   dictionaryFinder_->raise();
+}
+
+void TMainForm::FindTextures() {
+  if (!rawTextureFinder_) {
+    rawTextureFinder_ = new RawTextureFinderWindow(document_, this);
+    connect(rawTextureFinder_, &RawTextureFinderWindow::Add, this,
+            [this](const std::vector<TBookmarkNode>& found) { Run([this, found] { AddFoundBookmarks(found); }); });
+  }
+  rawTextureFinder_->Find(state_.View.bpp, state_.View.layout);
+  rawTextureFinder_->show();
+  rawTextureFinder_->raise();
 }
 
 }  // namespace rastik

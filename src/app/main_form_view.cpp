@@ -1,5 +1,5 @@
-// The view: decoding, the status bar, Go to, the View menu's steps and the
-// pixel under the mouse.
+// The view: decoding, the status bar, Go to, the View menu's steps, Snap to
+// texture and the pixel under the mouse.
 #include <QAction>
 #include <QLabel>
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "app/status_area.h"
 #include "common/hex_unit.h"
 #include "texture/texel_location.h"
+#include "texture/texture_snap.h"
 
 namespace rastik {
 
@@ -80,6 +81,13 @@ void TMainForm::NextLayout() {
     const TextureLayout next = kLayouts[(at + step) % count];
     if (LayoutFits(next, state_.View.bpp)) return SetLayout(next);
   }
+}
+
+// Go to's work when the view moves; the palette stays.
+void TMainForm::SnapToTexture() {
+  const SnapOutcome outcome = SnapView(state_.Buffer.Bytes(), state_.View);
+  if (outcome.kind == SnapOutcome::Kind::kSnapped) SetView(outcome.view);
+  ShowStatus(QString::fromStdString(SnapNote(outcome)));
 }
 
 void TMainForm::ShowLayout() {

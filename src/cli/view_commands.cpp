@@ -10,6 +10,7 @@
 #include "common/error.h"
 #include "common/file_io.h"
 #include "common/hex_unit.h"
+#include "import/raw_textures.h"
 #include "import/tim2_finder.h"
 #include "import/txd_bookmarks.h"
 #include "import/txd_chunks.h"
@@ -60,18 +61,22 @@ std::string Score(double score) {
   return text;
 }
 
+// The layout --layout names, for textures of `bpp` bits.
+TextureLayout LayoutOption(const ParsedArgs& args, std::int32_t bpp) {
+  const std::string* word = args.Value("layout");
+  if (!word) return TextureLayout::kSwizzled;
+  const std::optional<TextureLayout> named = LayoutOfWord(*word);
+  if (!named) throw UsageError("--layout " + *word + ": give swizzled, linear, linear-high or native4");
+  if (!LayoutFits(*named, bpp)) throw UsageError("--layout " + *word + " is for 4-bit textures");
+  return *named;
+}
+
 int RunDecode(const ParsedArgs& args, const Output& output) {
   const std::string& archivePath = args.positionals[0];
   const std::int32_t offset = SignedNumber("--offset", Required(args, "offset", "--offset"));
   const Size size = ParseSize("--size", Required(args, "size", "--size"));
   const std::int32_t bpp = ParseDepth("--bpp", Required(args, "bpp", "--bpp"));
-  TextureLayout layout = TextureLayout::kSwizzled;
-  if (const std::string* word = args.Value("layout")) {
-    const std::optional<TextureLayout> named = LayoutOfWord(*word);
-    if (!named) throw UsageError("--layout " + *word + ": give swizzled, linear, linear-high or native4");
-    if (!LayoutFits(*named, bpp)) throw UsageError("--layout " + *word + " is for 4-bit textures");
-    layout = *named;
-  }
+  const TextureLayout layout = LayoutOption(args, bpp);
   const std::string& outPath = Required(args, "output", "-o FILE");
   const std::optional<ExportFormat> format = ExportFormatNamed(std::filesystem::path(outPath).extension().string());
   if (!format) throw UsageError("-o FILE must end in .png, .bmp or .tm2");
@@ -140,15 +145,33 @@ std::vector<TBookmarkNode> PrintDictionaries(std::span<const std::uint8_t> archi
   return bookmarks;
 }
 
+// A line for each texture found without a header, best first.
+std::vector<TBookmarkNode> PrintRawTextures(const RawTextureScan& scan, std::ostream& out) {
+  std::vector<TBookmarkNode> bookmarks;
+  for (const FoundRawTexture& t : scan.textures) {
+    const TBookmarkNode& b = t.bookmark;
+    out << FormatHexOffset(b.Offset) << "  " << b.Width << "x" << b.Height << "  " << b.Bpp << " bpp  "
+        << LayoutWord(b.Layout) << "  "
+        << (t.paletteOffset ? "palette at " + FormatHexOffset(*t.paletteOffset) : std::string("no palette")) << "  score "
+        << Score(t.perPixel) << '\n';
+    bookmarks.push_back(b);
+  }
+  return bookmarks;
+}
+
 int RunScan(const ParsedArgs& args, const Output& output) {
   const bool palettes = args.Has("palettes");
   const bool dictionaries = args.Has("dictionaries");
-  if (palettes + args.Has("tim2") + dictionaries != 1)
-    throw UsageError("give one of --palettes, --tim2 and --dictionaries");
+  const bool raw = args.Has("textures-raw");
+  if (palettes + args.Has("tim2") + dictionaries + raw != 1)
+    throw UsageError("give one of --palettes, --tim2, --dictionaries and --textures-raw");
   const std::string* bml = args.Value("bml");
-  if (bml && palettes) throw UsageError("--bml writes pictures and textures; it goes with --tim2 or --dictionaries");
+  if (bml && palettes)
+    throw UsageError("--bml writes pictures and textures; it goes with --tim2, --dictionaries or --textures-raw");
   std::optional<std::int32_t> bpp;
   if (const std::string* depth = args.Value("bpp")) bpp = ParseDepth("--bpp", *depth);
+  if (args.Has("layout") && !raw) throw UsageError("--layout goes with --textures-raw");
+  const TextureLayout layout = LayoutOption(args, bpp.value_or(8));
   const TextureBuffer archive = ReadArchive(args.positionals[0]);
 
   // The progress line is gone before the results are printed.
@@ -167,7 +190,11 @@ int RunScan(const ParsedArgs& args, const Output& output) {
   }
 
   std::vector<TBookmarkNode> bookmarks;
-  if (dictionaries) {
+  if (raw) {
+    const RawTextureScan found =
+        scan([&](const ScanControl& control) { return FindRawTextures(Bytes(archive), bpp.value_or(8), layout, control); });
+    bookmarks = PrintRawTextures(found, output.out);
+  } else if (dictionaries) {
     const TxdScan found =
         scan([&](const ScanControl& control) { return FindTextureDictionaries(Bytes(archive), control); });
     bookmarks = PrintDictionaries(Bytes(archive), found, bpp, output.out);
@@ -239,8 +266,21 @@ constexpr KnownOption kScanOptions[] = {
              "are stored at when that is larger, and its name; 16- and\n"
              "32-bit textures are listed as direct colour, and whatever does\n"
              "not hold together as skipped, with the reason; with --bpp,\n"
-             "only textures of that depth"},
-    {.name = "bpp", .value = "4|8", .help = "the depth in bits per pixel; see --palettes, --tim2 and\n--dictionaries"},
+             "only textures of that depth",
+     .orNext = true},
+    {.name = "textures-raw",
+     .help = "where textures of the depth (8 bits, or 4 with --bpp 4) start in\n"
+             "an archive that has no headers, best first: offset, size,\n"
+             "depth, layout, where the palette that shows each best lies\n"
+             "(of those near it) and how much it looks like a picture, a\n"
+             "score a pixel"},
+    {.name = "bpp",
+     .value = "4|8",
+     .help = "the depth in bits per pixel; see --palettes, --tim2,\n--dictionaries and --textures-raw"},
+    {.name = "layout",
+     .value = "L",
+     .help = "with --textures-raw: how the textures' pixels lie in the bytes,\n"
+             "as decode takes it (swizzled, the default)"},
     {.name = "bml",
      .value = "OUT",
      .help = "with --tim2: also write the pictures found as a bookmark list,\n"
@@ -248,7 +288,9 @@ constexpr KnownOption kScanOptions[] = {
              "linear layout (rows in plain order); with --dictionaries: a\n"
              "bookmark for each level of each 4- and 8-bit texture, named\n"
              "after it (\"wall, level 2\"), at its pixels, with the size they\n"
-             "are stored at, its layout and its palette"},
+             "are stored at, its layout and its palette; with --textures-raw:\n"
+             "a bookmark for each texture found (\"Texture at h1A40\") with\n"
+             "its palette"},
 };
 
 }  // namespace

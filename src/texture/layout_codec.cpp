@@ -18,12 +18,12 @@ namespace rastik {
 namespace {
 
 // The texture's bytes that the archive holds, from the view's offset.
-std::span<const std::uint8_t> PresentBytes(const TextureBuffer& buffer, const ViewState& view) {
+std::span<const std::uint8_t> PresentBytes(std::span<const std::uint8_t> archive, const ViewState& view) {
   const std::int64_t wanted = TextureByteCount(view);
-  const std::int64_t present =
-      std::clamp<std::int64_t>(view.offset < 0 ? 0 : std::int64_t{buffer.Size()} - view.offset, 0, wanted);
+  const std::int64_t present = std::clamp<std::int64_t>(
+      view.offset < 0 ? 0 : static_cast<std::int64_t>(archive.size()) - view.offset, 0, wanted);
   if (present == 0) return {};
-  return buffer.Bytes().subspan(static_cast<std::size_t>(view.offset), static_cast<std::size_t>(present));
+  return archive.subspan(static_cast<std::size_t>(view.offset), static_cast<std::size_t>(present));
 }
 
 // The pixel of a picture of either depth, as an index.
@@ -244,9 +244,9 @@ void EncodeNative4(const TDIB& picture, const ViewState& view, std::span<std::ui
 
 }  // namespace
 
-void DecodeLayout(const TextureBuffer& buffer, const ViewState& view, TDIB& surface, CodecPath path) {
+void DecodeLayout(std::span<const std::uint8_t> archive, const ViewState& view, TDIB& surface, CodecPath path) {
   if (surface.IsEmpty()) return;
-  const std::span<const std::uint8_t> bytes = PresentBytes(buffer, view);
+  const std::span<const std::uint8_t> bytes = PresentBytes(archive, view);
   if (view.Layout() == TextureLayout::kNative4)
     DecodeNative4(bytes, view, surface, path);
   else

@@ -19,7 +19,7 @@ namespace rastik {
 // 8-bit surface: every pixel is set, the padding of each row to 0. The
 // path picks the kernels of the console's 4-bit arrangement (kPerPixel: the
 // map, pixel by pixel), so that tests can hold each against the map.
-void DecodeLayout(const TextureBuffer& buffer, const ViewState& view, TDIB& surface,
+void DecodeLayout(std::span<const std::uint8_t> archive, const ViewState& view, TDIB& surface,
                   CodecPath path = CodecPath::kBest);
 
 // Encodes the picture (4 or 8 bits) into `bytes`, TextureByteCount(view)

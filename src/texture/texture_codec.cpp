@@ -40,13 +40,13 @@ namespace {
 // copy would have put there.
 class EntrySource {
  public:
-  EntrySource(const TextureBuffer& buffer, const ViewState& view)
+  EntrySource(std::span<const std::uint8_t> archive, const ViewState& view)
       : fourBit_(view.bpp == 4),
         entries_(static_cast<std::int64_t>(view.width) * view.height) {
     std::int64_t wanted = TextureByteCount(view);
-    std::int64_t present = view.offset < 0 ? 0 : std::int64_t{buffer.Size()} - view.offset;
+    std::int64_t present = view.offset < 0 ? 0 : static_cast<std::int64_t>(archive.size()) - view.offset;
     available_ = std::clamp<std::int64_t>(present, 0, wanted);
-    bytes_ = available_ > 0 ? buffer.Data() + view.offset : nullptr;
+    bytes_ = available_ > 0 ? archive.data() + view.offset : nullptr;
   }
 
   std::uint8_t operator[](std::int64_t i) const {
@@ -116,10 +116,10 @@ void WalkIntoEntries(const TDIB& picture, std::span<std::uint8_t> entries) {
 }
 
 // The whole stored texture of a padded view, decoded a byte a pixel.
-TDIB DecodeStored(const TextureBuffer& buffer, const ViewState& stored, CodecPath path) {
+TDIB DecodeStored(std::span<const std::uint8_t> archive, const ViewState& stored, CodecPath path) {
   TDIB whole;
   whole.Resize(stored.width, stored.height, 8);
-  DecodeView(buffer, stored, whole, path);
+  DecodeView(archive, stored, whole, path);
   return whole;
 }
 
@@ -127,12 +127,9 @@ TDIB DecodeStored(const TextureBuffer& buffer, const ViewState& stored, CodecPat
 // its own size (those are 0), the padding decoded from what `bytes` held and
 // encoded again, so that it comes back byte for byte.
 void EncodePadded(const TDIB& picture, const ViewState& view, std::span<std::uint8_t> bytes, CodecPath path) {
-  const ViewState stored = view.Stored();
-  TextureBuffer held;
-  held.Assign(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  ViewState at = stored;
+  ViewState at = view.Stored();
   at.offset = 0;
-  TDIB whole = DecodeStored(held, at, path);
+  TDIB whole = DecodeStored(bytes, at, path);
   for (std::int32_t y = 0; y < view.height; ++y) {
     std::uint8_t* row = whole.Scanline(y);
     for (std::int32_t x = 0; x < view.width; ++x) row[x] = static_cast<std::uint8_t>(picture.ReadPixel(x, y));
@@ -143,23 +140,27 @@ void EncodePadded(const TDIB& picture, const ViewState& view, std::span<std::uin
 }  // namespace
 
 void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface, CodecPath path) {
+  DecodeView(buffer.Bytes(), view, surface, path);
+}
+
+void DecodeView(std::span<const std::uint8_t> archive, const ViewState& view, TDIB& surface, CodecPath path) {
   if (view.IsPadded()) {
     // Only the shown part of the stored texture.
-    const TDIB whole = DecodeStored(buffer, view.Stored(), path);
+    const TDIB whole = DecodeStored(archive, view.Stored(), path);
     surface.FillPixels(0);
     const std::int32_t w = std::min(surface.Width(), view.width), h = std::min(surface.Height(), view.height);
     for (std::int32_t y = 0; y < h; ++y)
       for (std::int32_t x = 0; x < w; ++x) surface.WritePixel(x, y, whole.Scanline(y)[x]);
     return;
   }
-  if (view.Layout() != TextureLayout::kSwizzled) return DecodeLayout(buffer, view, surface, path);
+  if (view.Layout() != TextureLayout::kSwizzled) return DecodeLayout(archive, view, surface, path);
   const std::int32_t w = surface.Width();
   const std::int32_t h = surface.Height();
   if (surface.BitCount() == 8 && w == view.width && h == view.height && TilesServe(w, h, path)) {
     const std::int64_t present = std::clamp<std::int64_t>(
-        view.offset < 0 ? 0 : std::int64_t{buffer.Size()} - view.offset, 0, TextureByteCount(view));
+        view.offset < 0 ? 0 : static_cast<std::int64_t>(archive.size()) - view.offset, 0, TextureByteCount(view));
     try {
-      DecodeTiles(present > 0 ? buffer.Data() + view.offset : nullptr, present, view.bpp == 4, w, h,
+      DecodeTiles(present > 0 ? archive.data() + view.offset : nullptr, present, view.bpp == 4, w, h,
                   surface.Scanline(0), -std::ptrdiff_t{surface.RowStride()}, path);
     } catch (const std::bad_alloc&) {
       throw Error(kOutOfMemory);
@@ -172,7 +173,7 @@ void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surfac
 
   surface.FillPixels(0);
   if (view.width <= 0 || view.height <= 0 || surface.IsEmpty()) return;
-  const EntrySource entries(buffer, view);
+  const EntrySource entries(archive, view);
   for (std::int32_t y = 0; y < h; ++y) {
     for (std::int32_t x = 0; x < w; ++x) {
       const SwizzlePlace place = SwizzleMap(w, x, y);

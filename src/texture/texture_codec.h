@@ -21,6 +21,9 @@ namespace rastik {
 // `path` gives the same pixels; tests choose one to check it.
 void DecodeView(const TextureBuffer& buffer, const ViewState& view, TDIB& surface,
                 CodecPath path = CodecPath::kBest);
+// The same from the archive's bytes alone, as a worker holds them.
+void DecodeView(std::span<const std::uint8_t> archive, const ViewState& view, TDIB& surface,
+                CodecPath path = CodecPath::kBest);
 
 // Encodes a picture for the view: walks the picture with the block swizzle
 // map into an index buffer of view.width x view.height entries (entries the

@@ -20,9 +20,11 @@
 #include "common/hex_unit.h"
 #include "demo/demo_data.h"
 #include "demo/dictionary_builder.h"
+#include "import/raw_textures.h"
 #include "import/txd_bookmarks.h"
 #include "import/txd_dictionary.h"
 #include "palette/act_file.h"
+#include "palette/archive_palette.h"
 #include "pictures/bookmark_batch.h"
 #include "test_helpers.h"
 #include "tim2_fixture.h"
@@ -175,7 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"texture_past_the_end", Decode({"--offset", "h3F000", "-o", "$D/x.png"}),
                   "rastik-cli: $D/demo.txd: The texture (16384 bytes at h3F000) does not lie inside"},
         UsageCase{"negative_offset", Decode({"--offset", "-16", "-o", "$D/x.png"}), "at hFFFFFFF0"},
-        UsageCase{"scan_what", {"scan", "$D/demo.txd"}, "give one of --palettes, --tim2 and --dictionaries"},
+        UsageCase{"scan_what", {"scan", "$D/demo.txd"},
+                  "give one of --palettes, --tim2, --dictionaries and --textures-raw"},
+        UsageCase{"scan_raw_and_palettes", {"scan", "$D/demo.txd", "--textures-raw", "--palettes"}, "give one of"},
+        UsageCase{"layout_of_tim2", {"scan", "$D/demo.txd", "--tim2", "--layout", "linear"},
+                  "--layout goes with --textures-raw"},
+        UsageCase{"raw_layout_of_another_depth", {"scan", "$D/demo.txd", "--textures-raw", "--layout", "linear-high"},
+                  "--layout linear-high is for 4-bit textures"},
         UsageCase{"scan_tim2_and_dictionaries", {"scan", "$D/demo.txd", "--tim2", "--dictionaries"}, "give one of"},
         UsageCase{"scan_both", {"scan", "$D/demo.txd", "--tim2", "--palettes"}, "give one of"},
         UsageCase{"bml_of_palettes", {"scan", "$D/demo.txd", "--palettes", "--bml", "$D/x.bml"}, "goes with --tim2"},
@@ -229,9 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "[--palette-at N | --act FILE] -o FILE",
                  "\n  --palette-at N     the palette stored in the archive at N, as Get palette\n"
                  "                     reads it\n"},
-        HelpCase{"scan", "Usage: rastik-cli scan ARCHIVE --palettes|--tim2|--dictionaries [--bpp 4|8] [--bml OUT]",
-                 "\n  --bpp 4|8       the depth in bits per pixel; see --palettes, --tim2 and\n"
-                 "                  --dictionaries\n"}),
+        HelpCase{"scan",
+                 "Usage: rastik-cli scan ARCHIVE --palettes|--tim2|--dictionaries|--textures-raw [--bpp 4|8] "
+                 "[--layout L] [--bml OUT]",
+                 "\n  --bpp 4|8       the depth in bits per pixel; see --palettes, --tim2,\n"
+                 "                  --dictionaries and --textures-raw\n"}),
     [](const auto& info) { return std::string(info.param.command); });
 
 // The README's table of the demo textures is what info says of the demo files.
@@ -505,6 +515,30 @@ TEST(Scan, OfTheDemoDictionaryArchiveIsTheReadmesExample) {
     }
   EXPECT_EQ(expected.size(), 5u);
   EXPECT_EQ(ReadBookmarkFile(d.File("ps2.bml")), expected);
+}
+
+// And so is its example of the archive without headers, and its list's
+// bookmarks are the textures Find textures lists, with their palettes; at
+// 4 bits the tiles come first, in their own palette.
+TEST(Scan, OfTheDemoRawArchiveIsTheReadmesExample) {
+  const Demo d;
+  Result run = d.Cli({"scan", "$D/demo-raw.txd", "--textures-raw", "--bml", "$D/raw.bml"});
+  ASSERT_EQ(run.status, cli::kExitDone) << run.err;
+  EXPECT_EQ(run.out, ReadmeExample("$ rastik-cli scan samples/demo-raw.txd --textures-raw --bml samples/raw.bml"));
+  std::vector<TBookmarkNode> expected;
+  for (const FoundRawTexture& t : FindRawTextures(d.set.rawArchive, 8, TextureLayout::kSwizzled).textures)
+    expected.push_back(t.bookmark);
+  ASSERT_EQ(expected.size(), 3u);
+  EXPECT_EQ(ReadBookmarkFile(d.File("raw.bml")), expected);
+  EXPECT_EQ(expected[0].Name, "Texture at h1A40");
+  EXPECT_EQ(expected[0].Palette, ArchivePaletteAt(d.set.rawArchive, 0x5A40, 8));
+
+  run = d.Cli({"scan", "$D/demo-raw.txd", "--textures-raw", "--bpp", "4"});
+  EXPECT_EQ(run.status, cli::kExitDone);
+  EXPECT_TRUE(run.out.starts_with("h6C90  128x128  4 bpp  swizzled  palette at h8C90  score ")) << run.out;
+  run = d.Cli({"scan", "$D/demo-raw.txd", "--textures-raw", "--bpp", "4", "--layout", "native4"});
+  EXPECT_EQ(run.status, cli::kExitDone);
+  EXPECT_FALSE(Has(run.out, "h6C90  128x128")) << run.out;
 }
 
 // The list of a dictionary archive is its batch round trip: every level

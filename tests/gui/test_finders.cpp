@@ -83,6 +83,7 @@ class TestFinders : public QObject {
   void stoppedSearchKeepsWhatItHas();
   void tim2PicturesBecomeBookmarks();
   void dictionaryTexturesBecomeBookmarks();
+  void rawTexturesBecomeBookmarks();
   void importRemakesTheFurtherLevels();
   void searchesAreJobs_data();
   void searchesAreJobs();
@@ -176,6 +177,42 @@ void TestFinders::dictionaryTexturesBecomeBookmarks() {
   QCOMPARE(f.state.Surface.Width(), 16);
   QCOMPARE(f.state.View.storedWidth, 32);
   QCOMPARE(f.state.Surface.ColourTable(), added[0].Palette);
+  f.Trigger("UndoAction");
+  QCOMPARE(f.form.Bookmarks().Count(), 0);
+  QVERIFY(f.prompts.errors.isEmpty());
+}
+
+// Find textures lists the textures of an archive without headers at the
+// view's depth, best first, each with its palette; Add makes bookmarks of
+// them in one step of the history.
+void TestFinders::rawTexturesBecomeBookmarks() {
+  GuiFixture f;
+  const demo::DemoSet demo = demo::MakeDemoSet();
+  OpenArchive(f, demo.rawArchive, "raw.txd");
+  f.prompts.AnswerOptions({{"0", "128", "128", 8}});
+  f.Trigger("GotoAction");
+  f.Trigger("FindRawTexturesAction");
+  RawTextureFinderWindow* window = f.form.RawTextureFinder();
+  QVERIFY(window && window->isVisible());
+  QCOMPARE(window->windowTitle(), QString("Find textures (8 bits, swizzled)"));
+  QSignalSpy finished(window, &FinderWindow::Finished);
+  QVERIFY(finished.wait(20000));
+  QCOMPARE(finished.first().first().toBool(), true);
+  // The tower and the grid; the tiles, 4 bits deep, read as 8 come last.
+  QCOMPARE(Column(window, 1).mid(0, 2), QStringList({"h1A40", "hA3B0"}));
+  QCOMPARE(Column(window, 2).mid(0, 2), QStringList({"64 x 256", "128 x 128"}));
+  QCOMPARE(Column(window, 3).mid(0, 2), QStringList({"h5A40", "hE3B0"}));
+  QVERIFY(!window->Found().data(window->Found().index(0, 0), Qt::DecorationRole).isNull());  // the thumbnail
+  window->Results()->selectionModel()->select(window->Found().index(0, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  window->findChild<QPushButton*>("RawTextureAddSelected")->click();
+  const std::vector<TBookmarkNode>& added = f.form.Bookmarks().Bookmarks();
+  QCOMPARE(added.size(), std::size_t(1));
+  QCOMPARE(added[0].Name, std::string("Texture at h1A40"));
+  QCOMPARE(ViewOf(added[0]), (ViewState{0x1A40, 64, 256, 8}));
+  QCOMPARE(added[0].Palette, ArchivePaletteAt(demo.rawArchive, 0x5A40, 8));
+  f.form.Bookmarks().Select(f.form.Bookmarks().Entry(0));
+  QCOMPARE(f.state.View, (ViewState{0x1A40, 64, 256, 8}));
   f.Trigger("UndoAction");
   QCOMPARE(f.form.Bookmarks().Count(), 0);
   QVERIFY(f.prompts.errors.isEmpty());

@@ -5,6 +5,7 @@
 #include "app/bookmark_tree.h"
 #include "app/status_area.h"
 #include "common/hex_unit.h"
+#include "demo/demo_data.h"
 #include "gui_fixture.h"
 #include "palette/archive_palette.h"
 
@@ -20,6 +21,7 @@ class TestViewSteps : public QObject {
   void keys_data();
   void keys();
   void paletteKeys();
+  void snapToTheTexture();
 };
 
 void TestViewSteps::keys_data() {
@@ -76,6 +78,33 @@ void TestViewSteps::paletteKeys() {
   for (int i = 0; i < 40; ++i) f.Trigger("PaletteBackAction");
   QCOMPARE(f.state.PaletteOffset, 0);
   QCOMPARE(f.state.Surface.ColourTable(), ReadArchivePalette(f.state.Buffer, 0, 8));
+}
+
+// Ctrl+K moves a view that is off the tower by 1 KiB and twice too wide
+// onto it, keeps the palette and says what it changed; pressed again, it
+// leaves the view where it is and says why.
+void TestViewSteps::snapToTheTexture() {
+  GuiFixture f;
+  f.form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&f.form));
+  demo::WriteDemoFiles(demo::MakeDemoSet(), f.dir.path().toStdString());
+  f.prompts.ChooseFile(f.File("demo.txd"));
+  f.Trigger("OpenTXDAction");
+  f.prompts.AnswerOptions({{"h8C00", "128", "256", 8}});
+  f.Trigger("GotoAction");
+  f.prompts.Answer(QString("h22C00"));
+  f.Trigger("GetPalette");
+  const Palette tower = f.state.Surface.ColourTable();
+  QTest::keyClick(&f.form, Qt::Key_K, Qt::ControlModifier);
+  QCOMPARE(f.state.View, (ViewState{0x9000, 64, 256, 8}));
+  QCOMPARE(f.state.Surface.Width(), 64);
+  QCOMPARE(f.form.PanelText(0), QString("Width: 64"));
+  QCOMPARE(f.state.Surface.ColourTable(), tower);
+  QCOMPARE(f.form.StatusText(), QString("Snapped to h9000, 64 x 256 (was h8C00, 128 x 256)"));
+  f.Trigger("SnapAction");
+  QCOMPARE(f.state.View, (ViewState{0x9000, 64, 256, 8}));
+  QCOMPARE(f.form.StatusText(), QString("Snap: the view's offset and width fit the texture here best; the view stays"));
+  QVERIFY(f.prompts.errors.isEmpty());
 }
 
 QTEST_MAIN(TestViewSteps)

@@ -458,6 +458,21 @@ std::vector<std::uint8_t> DictionaryArchive() {
   return archive;
 }
 
+// Filler with textures at places that are not round and their palettes
+// right after them.
+std::vector<std::uint8_t> RawArchive(const std::vector<DemoTexture>& textures) {
+  TextureBuffer archive;
+  archive.Assign(Filler(0x10000));
+  for (const RawTexturePlace& place : kRawTextures) {
+    DemoTexture t = textures[static_cast<std::size_t>(place.texture)];
+    t.offset = place.offset;
+    const std::vector<std::uint8_t> pixels = Encode(t);
+    WriteTexture(archive, t.offset, pixels);
+    WriteTexture(archive, t.offset + static_cast<std::int32_t>(pixels.size()), StoredBytes(t));
+  }
+  return {archive.Data(), archive.Data() + archive.Size()};
+}
+
 }  // namespace
 
 DemoSet MakeDemoSet() {
@@ -505,6 +520,7 @@ DemoSet MakeDemoSet() {
   const std::vector<std::uint8_t> pictures = Tim2File({Sign(), SmallBall()});
   std::copy(pictures.begin(), pictures.end(), set.tim2Archive.begin() + kTim2FileOffset);
   set.dictionaryArchive = DictionaryArchive();
+  set.rawArchive = RawArchive(set.textures);
   return set;
 }
 
@@ -516,6 +532,7 @@ void WriteDemoFiles(const DemoSet& set, const std::string& folder) {
   WriteWholeFile(folder + "/demo.tm2", set.tm2);
   WriteWholeFile(folder + "/demo-tim2.txd", set.tim2Archive);
   WriteWholeFile(folder + "/demo-ps2.txd", set.dictionaryArchive);
+  WriteWholeFile(folder + "/demo-raw.txd", set.rawArchive);
 }
 
 }  // namespace rastik::demo

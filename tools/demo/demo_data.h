@@ -39,6 +39,11 @@ struct DemoSet {
   // 32 x 16), 64 x 64 8-bit bricks with three levels and a 32-bit sky, and a
   // 3.1.0.0 one with a 4-bit sign in plain rows and 16-bit palette entries.
   std::vector<std::uint8_t> dictionaryArchive;
+  // samples/demo-raw.txd: filler with copies of three of the textures
+  // (kRawTextures: the tower, the tiles and the grid) and no header, each
+  // at 16 bytes past a round offset and followed by its palette, as
+  // archives without headers keep them.
+  std::vector<std::uint8_t> rawArchive;
 };
 
 inline constexpr int kBannerIndex = 1;
@@ -46,11 +51,16 @@ inline constexpr int kTowerIndex = 2;
 inline constexpr int kTilesIndex = 3;
 inline constexpr std::int32_t kTim2FileOffset = 0x2A54;
 inline constexpr std::int32_t kDictionaryOffsets[] = {0x404, 0x4000};
+struct RawTexturePlace {
+  int texture;            // of DemoSet::textures
+  std::int32_t offset;    // where its pixels start in demo-raw.txd; its palette follows them
+};
+inline constexpr RawTexturePlace kRawTextures[] = {{kTowerIndex, 0x1A40}, {kTilesIndex, 0x6C90}, {0, 0xA3B0}};
 
 DemoSet MakeDemoSet();
 
-// Writes demo.txd, demo.bml, demo.act, demo.tm2, demo-tim2.txd and
-// demo-ps2.txd into the folder.
+// Writes demo.txd, demo.bml, demo.act, demo.tm2, demo-tim2.txd,
+// demo-ps2.txd and demo-raw.txd into the folder.
 void WriteDemoFiles(const DemoSet& set, const std::string& folder);
 
 }  // namespace rastik::demo
