@@ -347,7 +347,7 @@ void CheckKeptWork(const std::string& journal, const std::vector<std::uint8_t>& 
   document.SetJournalFolder(live.toStdString());
   try {
     document.RestoreKeptWork(journal);
-  } catch (const Refusal&) {
+  } catch (const Refusal& e) {
     const std::optional<JournalContents> kept = ReadJournal(journal);
     if (!kept) Fail("the journal of the work left cannot be read");
     std::vector<std::uint8_t> onDisk;
@@ -356,7 +356,10 @@ void CheckKeptWork(const std::string& journal, const std::vector<std::uint8_t>& 
     } catch (const Error&) {
       return;  // gone: a save put a folder or nothing there
     }
-    if (ContentHash(onDisk) == kept->header.archive.hash) Fail("the work left was not restored");
+    if (ContentHash(onDisk) == kept->header.archive.hash) {
+      std::fprintf(stderr, "restore refused: %s\n", e.what());
+      Fail("the work left was not restored");
+    }
     return;
   }
   if (std::vector<std::uint8_t>(state.Buffer.Data(), state.Buffer.Data() + state.Buffer.Size()) != archive)

@@ -100,7 +100,9 @@ void DecodeRows(std::span<const std::uint8_t> bytes, const ViewState& view, TDIB
   for (; y < h; ++y) {
     std::uint8_t* row = surface.Scanline(y);
     const std::int64_t first = std::int64_t{y} * stride;
-    const auto n = static_cast<std::int32_t>(std::clamp<std::int64_t>(entries - first, 0, w));
+    // A view of no width holds nothing, whatever size the surface has: its
+    // rows would start before the texture.
+    const auto n = stride <= 0 ? 0 : static_cast<std::int32_t>(std::clamp<std::int64_t>(entries - first, 0, w));
     if (fourBit)
       ExpandNibbles(bytes.data(), first, n, highFirst, row);
     else if (n > 0)
@@ -118,6 +120,7 @@ void EncodeRows(const TDIB& picture, const ViewState& view, std::span<std::uint8
   const std::int64_t entries = (fourBit ? 2 : 1) * static_cast<std::int64_t>(bytes.size());
   // Entries of no pixel (a picture smaller than the view) are 0.
   if (w < view.width || h < view.height) std::fill(bytes.begin(), bytes.end(), 0);
+  if (w <= 0 || h <= 0) return;
   const bool wide = picture.BitCount() == 8;
   std::int32_t y = 0;
   if (!fourBit && wide && entries >= w) {

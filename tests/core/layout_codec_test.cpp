@@ -101,6 +101,28 @@ TEST(LayoutCodec, TextureOutsideTheArchiveReadsAsZero) {
       }
 }
 
+// A view of no width over a surface of some size, as Go to leaves one for
+// a width that is not a number: its rows would start before the texture,
+// so nothing is read, and an import writes nothing.
+TEST(LayoutCodec, AViewOfNoWidthReadsAndWritesNothing) {
+  Bytes archive(4096, 0xAA);
+  for (const TextureLayout layout : {TextureLayout::kLinear, TextureLayout::kLinearHighFirst})
+    for (const std::int32_t bpp : {4, 8})
+      for (const std::int32_t width : {0, -1, INT32_MIN}) {
+        const ViewState view{2048, width, 8, bpp, layout};
+        TDIB surface;
+        surface.SetBitCount(8);
+        surface.ChangeWidth(16);
+        surface.ChangeHeight(8);
+        surface.FillPixels(7);
+        DecodeLayout(archive, view, surface);
+        EXPECT_EQ(Pixels(surface), Bytes(128, 0)) << LayoutWord(layout) << " " << bpp << " bits, width " << width;
+        const TDIB picture = Picture(16, 8, bpp, 3);
+        EncodeLayout(picture, view, {archive.data() + 2048, 0});
+      }
+  EXPECT_EQ(archive, Bytes(4096, 0xAA));
+}
+
 // Rows in plain order, as a TIM2 picture keeps them: the first row first,
 // and at 4 bits two pixels a byte, the earlier in the low (or high) nibble.
 TEST(LayoutCodec, RowsInPlainOrder) {
