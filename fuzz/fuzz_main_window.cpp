@@ -36,6 +36,7 @@
 #include "common/content_hash.h"
 #include "common/error.h"
 #include "common/file_io.h"
+#include "common/hex_unit.h"
 #include "history/journal_file.h"
 #include "demo/demo_data.h"
 #include "fuzz_input.h"
@@ -289,6 +290,18 @@ StepDone Step(fuzz::FuzzInput& in, TMainForm& form, const AppState& state, Scrip
     if (import && pixels > (std::int64_t{1} << 24) && pixels <= INT32_MAX) {
       Trace("  skipped: the texture is too large to import into");
       return {0, true};
+    }
+    // Go to takes a width and a height whose product passes 2^28 but not
+    // the surface's limit (65536 x h6000): a surface of gigabytes, which
+    // the program takes, but which passes the fuzzer's memory limit.
+    if (kind == IndexOf(kActions, "GotoAction") && d % 16 != 15 && IsSignedNumber(Number(b).toStdString()) &&
+        IsSignedNumber(Number(c).toStdString())) {
+      const std::int64_t w = StrToNum(Number(b).toStdString()), h = StrToNum(Number(c).toStdString());
+      if (w > 0 && h > 0 && w * h > (std::int64_t{1} << 28) && w * h <= INT32_MAX) {
+        Trace("  skipped: Go to would make a surface of gigabytes");
+        prompts.DropUnused();
+        return {0, true};
+      }
     }
     form.Action(kActions[kind])->trigger();
     return {1, form.isVisible()};
