@@ -207,6 +207,9 @@ int ArchiveDocument::RestoreKeptWork(const std::string& journalPath) {
       PutBack(list->after);
       auto* done = new ListStep(QString::fromStdString(list->text), list->before, list->after, *this);
       history_.Push(done);
+      // Its list before need not be the one this document held: it is kept
+      // whole, as it came.
+      journalHoldsList_ = false;
       Journal(*done, &JournalMirror::Pushed);
     } else if (auto* change = std::get_if<JournalListChange>(&op)) {
       ListState before{bookmarks_.Bookmarks(), change->selectedBefore};

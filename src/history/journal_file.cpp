@@ -43,7 +43,7 @@ class LockedLook {
       fd_ = -1;
       return;
     }
-    modifiedMs_ = std::int64_t{st.st_mtim.tv_sec} * 1000 + st.st_mtim.tv_nsec / 1000000;
+    modifiedNs_ = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
   }
   ~LockedLook() {
     if (fd_ >= 0) ::close(fd_);
@@ -52,7 +52,8 @@ class LockedLook {
   LockedLook& operator=(const LockedLook&) = delete;
 
   bool Open() const { return fd_ >= 0; }
-  std::int64_t ModifiedMs() const { return modifiedMs_; }
+  std::int64_t ModifiedMs() const { return modifiedNs_ / 1000000; }
+  std::int64_t ModifiedNs() const { return modifiedNs_; }
   // The header record alone: its frame says how long it is.
   std::vector<std::uint8_t> Header() const {
     std::vector<std::uint8_t> bytes = Read(0, kJournalFrameHead);
@@ -80,7 +81,7 @@ class LockedLook {
   }
 
   int fd_ = -1;
-  std::int64_t modifiedMs_ = 0;
+  std::int64_t modifiedNs_ = 0;
 };
 
 // The journal files of a folder, by full path.
@@ -178,10 +179,10 @@ std::vector<JournalEntry> ListJournals(const std::string& folder) {
     const LockedLook look(path, LOCK_SH);
     if (!look.Open()) continue;
     const std::optional<JournalHeader> header = ParseJournalHeader(look.Header());
-    if (header) entries.push_back({path, *header, look.ModifiedMs()});
+    if (header) entries.push_back({path, *header, look.ModifiedMs(), look.ModifiedNs()});
   }
   std::stable_sort(entries.begin(), entries.end(),
-                   [](const JournalEntry& a, const JournalEntry& b) { return a.modifiedMs > b.modifiedMs; });
+                   [](const JournalEntry& a, const JournalEntry& b) { return a.modifiedNs > b.modifiedNs; });
   return entries;
 }
 

@@ -47,6 +47,7 @@ struct JournalEntry {
   std::string path;
   JournalHeader header;
   std::int64_t modifiedMs = 0;  // of the file: when its last step was written
+  std::int64_t modifiedNs = 0;  // the same to the nanosecond, to order journals of one millisecond
 };
 
 // The journals of `folder` with a sound header that no running program

@@ -134,6 +134,7 @@ class TestRecoveryJournal : public QObject {
   void aChangedArchiveRestoresNothing();
   void theJournalEndsWhenTheWorkIsOnDisk();
   void aJournalThatCannotBeWrittenSaysSo();
+  void restoredWorkIsKeptAgain();
 
  private:
   // The states the work passes through, done without a journal: [0] is
@@ -359,6 +360,35 @@ void TestRecoveryJournal::aJournalThatCannotBeWrittenSaysSo() {
                s.f.form.StatusText().contains("; unsaved work is no longer kept: Cannot write the recovery journal"),
            qPrintable(s.f.form.StatusText()));
   QVERIFY(s.f.prompts.errors.isEmpty() && s.f.prompts.messages.isEmpty());
+}
+
+// Work restored over a list with unsaved edits of its own, then edited on,
+// is kept in the new journal as it stands: restored once more, it is the
+// state the second window left.
+void TestRecoveryJournal::restoredWorkIsKeptAgain() {
+  {
+    Session first(Journals());
+    OpenDemo(first.f, samples_);
+    first.f.Trigger("AddAction");
+  }
+  Shown left;
+  {
+    Session second(Journals());
+    second.f.prompts.ChooseFile(samples_ + "/demo.bml");
+    second.f.Trigger("OpenAction");
+    second.f.form.Bookmarks().setData(second.f.form.Bookmarks().Entry(0), "Mine", Qt::EditRole);
+    second.f.Trigger("RestoreWorkAction");
+    second.f.form.Bookmarks().setData(second.f.form.Bookmarks().Entry(1), "Then this", Qt::EditRole);
+    ImportEditedExport(second.f, demo::kTowerIndex, 3);
+    left = StateOf(second.f);
+    QVERIFY(second.f.prompts.errors.isEmpty() && second.f.prompts.messages.isEmpty());
+  }
+  // Both journals of the second window wait; the newest is the one offered.
+  Session third(Journals());
+  third.f.form.OfferKeptWork();
+  third.f.Trigger("RestoreWorkAction");
+  QVERIFY2(third.f.prompts.messages.isEmpty(), qPrintable(third.f.prompts.messages.join("; ")));
+  QCOMPARE(StateOf(third.f), left);
 }
 
 int main(int argc, char** argv) {
