@@ -31,7 +31,9 @@ SnapOutcome SnapView(std::span<const std::uint8_t> archive, const ViewState& vie
   search.bpp = view.bpp == 4 ? 4 : 8;
   search.layout = view.Layout();
   search.widths = TextureWidths(search.layout, search.bpp, view.width);
-  search.maxHeight = std::clamp((view.height + 7) / 8 * 8, kLeastReachDown, kMostReachDown);
+  // Any height a view may hold, to the signed 32-bit end, rounds up here.
+  search.maxHeight = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>((std::int64_t{view.height} + 7) / 8 * 8, kLeastReachDown, kMostReachDown));
 
   // The textures whose starts lie within reach, each fitted inside the
   // region of picture-like bytes it starts: then every width is held to the

@@ -109,7 +109,8 @@ TEST(SnapView, NothingLikeAPicture) {
   demo::FillRandom(noise, 0, noise.size(), rng);
   std::vector<std::uint8_t> zeros(64 << 10, 0);
   for (const ViewState view : {ViewState{0x6000, 128, 128, 8}, ViewState{0x6000, 64, 64, 4}, ViewState{-5, 0, 0, 8},
-                               ViewState{INT32_MAX, 128, 128, 8}, ViewState{0x6000, 512, 512, 4, TextureLayout::kNative4}})
+                               ViewState{INT32_MAX, 128, 128, 8}, ViewState{0x6000, 512, 512, 4, TextureLayout::kNative4},
+                               ViewState{0x6000, INT32_MAX, INT32_MAX, 8}, ViewState{0x6000, INT32_MIN, INT32_MIN, 4}})
     for (const std::vector<std::uint8_t>* bytes : {&noise, &zeros}) {
       const SnapOutcome outcome = SnapView(*bytes, view);
       EXPECT_EQ(outcome.kind, SnapOutcome::Kind::kNoPicture);
