@@ -7,10 +7,14 @@
 namespace rastik {
 namespace {
 
+// The difference of two entries' colours (red, green, blue and fourth
+// byte), at most 200: an edge in a picture is an edge however strong, and
+// a palette that softens the picture's lines or letters does not make it
+// look more like one; where it should be smooth is what tells.
 std::int32_t ColourDistance(const Palette& p, std::size_t a, std::size_t b) {
   std::int32_t sum = 0;
   for (std::size_t c = 0; c < 4; ++c) sum += std::abs(p[4 * a + c] - p[4 * b + c]);
-  return sum;
+  return std::min(sum, 200);
 }
 
 }  // namespace

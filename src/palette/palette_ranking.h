@@ -26,10 +26,10 @@ class PictureIndexPairs {
   static PictureIndexPairs Of(const TDIB& surface, std::int32_t entries);
 
   // How much more alike neighbouring pixels of different indices are in the
-  // palette's colours (red, green, blue and fourth byte) than two pixels of
-  // different indices taken at random from the picture: 1 minus the ratio
-  // of their mean differences, at least 0; 0 for a picture of one index or
-  // one colour. A picture looks like one in the palette that makes it
+  // palette's colours (red, green, blue and fourth byte, their differences
+  // summed and taken as at most 200) than two pixels of different indices
+  // taken at random from the picture: 1 minus the ratio of their mean
+  // differences, at least 0; 0 for a picture of one index or one colour. A picture looks like one in the palette that makes it
   // smooth where its indices change.
   double Smoothness(const Palette& palette) const;
 

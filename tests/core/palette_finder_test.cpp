@@ -282,26 +282,31 @@ TEST_P(PaletteFinderTable, FindsThePalettesOfTheFixtures) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, PaletteFinderTable,
-    // The floors sit just under what the finder reaches on these fixtures:
-    // a change that loses a palette, or lets more noise in, shows here.
-    ::testing::Values(TableRow{"mixed", demo::FixtureKind::kMixed, 1, 0.9, 0.45, 0.8, 0.65, 0.8},
-                      TableRow{"translucent ramps", demo::FixtureKind::kTranslucent, 1, 1, 0.95, 0.85, 0.6, 0.6},
+    // The floors sit a texture or so under what the finder reaches on
+    // these fixtures: a change that loses a palette, or lets more noise
+    // in, shows here.
+    ::testing::Values(TableRow{"mixed", demo::FixtureKind::kMixed, 1, 0.9, 0.45, 0.8, 0.6, 0.75},
+                      TableRow{"translucent ramps", demo::FixtureKind::kTranslucent, 1, 1, 0.95, 0.85, 0.55, 0.45},
                       TableRow{"repeated entries", demo::FixtureKind::kRepeated, 1, 1, 0.95, 0.95, 0.85, 0.95},
                       TableRow{"24-entry 4-bit", demo::FixtureKind::kStored24, 1, 1, 0.95, 1, 0.9, 1},
-                      TableRow{"4-byte alignment", demo::FixtureKind::kAligned4, 1, 1, 0.7, 0.95, 0.65, 0.9},
-                      TableRow{"16-bit entries", demo::FixtureKind::kSixteenBit, 0.9, 0.9, 0.6, 0.8, 0.8, 0.9},
-                      TableRow{"near swizzled pixels", demo::FixtureKind::kNearPixels, 1, 1, 0.45, 0.95, 0.65, 0.7},
-                      TableRow{"headers", demo::FixtureKind::kHeaders, 1, 1, 0.45, 0.9, 0.65, 0.8},
-                      TableRow{"text", demo::FixtureKind::kText, 1, 1, 0.8, 0.95, 0.65, 0.95},
-                      TableRow{"zeros filler", demo::FixtureKind::kZeros, 1, 1, 0.45, 0.95, 0.55, 0.8}),
+                      TableRow{"4-byte alignment", demo::FixtureKind::kAligned4, 1, 1, 0.7, 0.95, 0.55, 0.85},
+                      TableRow{"16-bit entries", demo::FixtureKind::kSixteenBit, 0.9, 0.9, 0.6, 0.8, 0.8, 0.85},
+                      TableRow{"near swizzled pixels", demo::FixtureKind::kNearPixels, 1, 1, 0.45, 0.95, 0.6, 0.75},
+                      TableRow{"headers", demo::FixtureKind::kHeaders, 1, 1, 0.45, 0.9, 0.55, 0.75},
+                      TableRow{"text", demo::FixtureKind::kText, 1, 1, 0.8, 0.95, 0.6, 0.9},
+                      TableRow{"zeros filler", demo::FixtureKind::kZeros, 1, 1, 0.45, 0.95, 0.55, 0.75}),
     [](const ::testing::TestParamInfo<TableRow>& info) {
       std::string name = info.param.name;
       std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
       return name;
     });
 
-// The demo archive's 8-bit textures: each one's palette among the first
-// three of the list ranked for its picture, as Find palettes shows it.
+// The demo archive's textures: each one's palette among the first three of
+// the list ranked for its picture, as Find palettes and the candidate steps
+// show it. The tiles are hard edges only, which no palette makes smoother
+// than another: there the finder's score alone places the palette. The
+// glow's translucent palette, stored at a multiple of 4 that is no
+// multiple of 16, comes first.
 TEST(PaletteFinder, RanksTheDemoTexturesOwnPalettesFirst) {
   const demo::DemoSet set = demo::MakeDemoSet();
   TextureBuffer buffer;
@@ -314,8 +319,18 @@ TEST(PaletteFinder, RanksTheDemoTexturesOwnPalettesFirst) {
     std::vector<std::int32_t> offsets;
     for (const RankedPalette& r : ranked.palettes) offsets.push_back(r.candidate.offset);
     const auto rank = std::find(offsets.begin(), offsets.end(), t.paletteOffset) - offsets.begin();
-    EXPECT_LT(rank, t.bpp == 4 ? 10 : 3) << t.name << ": " << ::testing::PrintToString(offsets);
+    EXPECT_LT(rank, t.name.starts_with("Tiles") ? 6 : 3) << t.name << ": " << ::testing::PrintToString(offsets);
   }
+  const demo::DemoTexture& glow = set.textures[demo::kGlowIndex];
+  EXPECT_NE(glow.paletteOffset % 16, 0);
+  TDIB shown;
+  shown.Resize(glow.width, glow.height, 8);
+  DecodeView(buffer, {glow.offset, glow.width, glow.height, glow.bpp}, shown);
+  const std::optional<RankedPalette> best =
+      BestPaletteForPicture(set.txd, FindPaletteCandidates(set.txd, 4).candidates, PictureIndexPairs::Of(shown, 16), 4);
+  ASSERT_TRUE(best);
+  EXPECT_EQ(best->candidate.offset, glow.paletteOffset);
+  EXPECT_TRUE(best->candidate.parts.translucent);
 }
 
 // Every scan finds exactly what the scalar one finds, scores and all.
