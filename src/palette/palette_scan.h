@@ -42,13 +42,15 @@ constexpr unsigned PortableOnes(std::uint64_t x) {
 template <typename Counting>
 class BitCounts {
  public:
+  // Of the words where `needed` is set (all when it is null); the others
+  // count as none, so that counts over needed words alone are right.
   void Fill(const std::vector<EntryMaskWords>& masks, std::uint64_t EntryMaskWords::*bits,
-            const std::uint64_t* also = nullptr) {
+            const std::uint64_t* also = nullptr, const std::uint8_t* needed = nullptr) {
     words_.resize(masks.size());
     before_.resize(masks.size() + 1);
     before_[0] = 0;
     for (std::size_t k = 0; k < masks.size(); ++k) {
-      words_[k] = masks[k].*bits & (also ? also[k] : ~std::uint64_t{0});
+      words_[k] = needed && !needed[k] ? 0 : masks[k].*bits & (also ? also[k] : ~std::uint64_t{0});
       before_[k + 1] = before_[k] + Counting::Ones(words_[k]);
     }
   }
@@ -112,7 +114,9 @@ class Scanner {
     const std::size_t end = std::min(endByte / bytes, entries - n + 1);
     if (begin >= end) return;
     const std::size_t words = (end + n - first) / 64 + 2;
-    f.masks.assign(words, EntryMaskWords{});
+    // The alpha masks write their bits of every word, the full masks all
+    // bits of the words they are built for; only those are read.
+    f.masks.resize(words);
     BuildAlphaMasks(archive_, f.shape.form, first, f.masks, maskPath_);
     f.low.Fill(f.masks, &EntryMaskWords::low);
     f.steady.Fill(f.masks, &EntryMaskWords::steady);
@@ -141,13 +145,14 @@ class Scanner {
     }
     f.heads.resize(words);
     for (std::size_t k = 0; k < words; ++k) f.heads[k] = f.masks[k].head;
-    f.alike.Fill(f.masks, &EntryMaskWords::alike);
-    f.same.Fill(f.masks, &EntryMaskWords::same);
-    f.head.Fill(f.masks, &EntryMaskWords::head);
-    f.alikeHeads.Fill(f.masks, &EntryMaskWords::alike, f.heads.data());
-    f.text.Fill(f.masks, &EntryMaskWords::text, f.heads.data());
-    f.small.Fill(f.masks, &EntryMaskWords::small, f.heads.data());
-    f.floats.Fill(f.masks, &EntryMaskWords::floats, f.heads.data());
+    const std::uint8_t* needed = f.needed.data();
+    f.alike.Fill(f.masks, &EntryMaskWords::alike, nullptr, needed);
+    f.same.Fill(f.masks, &EntryMaskWords::same, nullptr, needed);
+    f.head.Fill(f.masks, &EntryMaskWords::head, nullptr, needed);
+    f.alikeHeads.Fill(f.masks, &EntryMaskWords::alike, f.heads.data(), needed);
+    f.text.Fill(f.masks, &EntryMaskWords::text, f.heads.data(), needed);
+    f.small.Fill(f.masks, &EntryMaskWords::small, f.heads.data(), needed);
+    f.floats.Fill(f.masks, &EntryMaskWords::floats, f.heads.data(), needed);
     // 2-byte entries start windows only at every other entry.
     const std::uint64_t starts = bytes == 2 ? 0x5555555555555555 : ~std::uint64_t{0};
     for (std::size_t k = firstWord; k <= lastWord; ++k) {
@@ -185,8 +190,18 @@ class Scanner {
       return low || steady ? ~std::uint64_t{0} : 0;
     }
     const EntryMaskWords &here = f.masks[k], &next = f.masks[k + 1];
-    std::uint64_t alpha = ~MoreThan(~here.low, ~next.low, 0, 16, static_cast<unsigned>(16 - LowEntriesNeeded(f.shape)));
-    if (wide) alpha |= ~MoreThan(~here.steady, ~next.steady, 1, 15, 2);
+    std::uint64_t alpha = 0;
+    if (wide) {
+      // All but one of 16 low holds 8 low in a row, all but two of 15
+      // steady 5 steady in a row: without either no window passes.
+      if (!AnyRun(here.low, next.low, 8, 72) && !AnyRun(here.steady, next.steady, 5, 80)) return 0;
+      alpha = ~MoreThan(~here.low, ~next.low, 0, 16, static_cast<unsigned>(16 - LowEntriesNeeded(f.shape))) |
+              ~MoreThan(~here.steady, ~next.steady, 1, 15, 2);
+    } else if (LowEntriesNeeded(f.shape) == 16) {
+      alpha = static_cast<std::uint64_t>(Runs(here.low, next.low, 16));  // every entry low
+    } else {
+      alpha = ~MoreThan(~here.low, ~next.low, 0, 16, static_cast<unsigned>(16 - LowEntriesNeeded(f.shape)));
+    }
     // The first entry and at least 3 that differ from the one before.
     alpha &= MoreThan(here.head, next.head, 1, 15, 2);
     if (!alpha) return 0;

@@ -4,6 +4,7 @@
 // start in one word at once: what the palette finder asks of its entry
 // masks before it looks at any window on its own.
 
+#include <algorithm>
 #include <cstdint>
 
 namespace rastik::palette_scan {
@@ -46,6 +47,25 @@ inline std::uint64_t MoreThan(std::uint64_t low, std::uint64_t high, unsigned sk
     }
   }
   return over | greater;
+}
+
+// Bits p of the 128-bit stream of `low` and then `high` where bits p to
+// p + length - 1 are all set (1 <= length <= 64): runs doubled in length
+// until they are long enough.
+inline unsigned __int128 Runs(std::uint64_t low, std::uint64_t high, unsigned length) {
+  unsigned __int128 all = low | static_cast<unsigned __int128>(high) << 64;
+  for (unsigned done = 1; done < length;) {
+    const unsigned step = std::min(done, length - done);
+    all &= all >> step;
+    done += step;
+  }
+  return all;
+}
+
+// Whether a run of `length` set bits starts at one of the stream's first
+// `starts` bits (at most 127).
+inline bool AnyRun(std::uint64_t low, std::uint64_t high, unsigned length, unsigned starts) {
+  return (Runs(low, high, length) & ((static_cast<unsigned __int128>(1) << starts) - 1)) != 0;
 }
 
 }  // namespace rastik::palette_scan
