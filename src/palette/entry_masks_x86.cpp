@@ -148,6 +148,21 @@ RASTIK_AVX2 inline std::uint64_t Jumps(const std::int32_t* distance, int ahead) 
   return bits;
 }
 
+// Where a window may start (StartBreaks) and end (EndBreaks), from the
+// facts of a span whose bit `at` is the word's first entry; `w` holds the
+// word's other bits already.
+template <typename Span>
+RASTIK_AVX2 inline void SetEnds(EntryMaskWords& w, const Span& s, int at) {
+  const std::uint64_t blank = Word(s.blank, at), pad = Word(s.pad, at), alike = w.alike, text = w.text;
+  const std::uint64_t blankBefore = Word(s.blank, at - 1), padBefore = Word(s.pad, at - 1);
+  const std::uint64_t alikeBefore = Word(s.alike, at - 1), textBefore = Word(s.text, at - 1);
+  const std::uint64_t headAfter = Word(s.head, at + 1);
+  w.start = (blank & headAfter) | (padBefore & ~pad) | (alikeBefore & ~alike) | (textBefore & ~text) | ~w.steady |
+            Jumps(s.distance, 1);
+  w.end = pad | (blank & ~blankBefore) | (alike & ~alikeBefore) | (text & ~textBefore) | ~w.steady |
+          Jumps(s.distance, -1);
+}
+
 template <bool kAll>
 RASTIK_AVX2 void Avx2Words32(std::span<const std::uint8_t> archive, std::size_t first, std::size_t count,
                              EntryMaskWords* words) {
@@ -189,12 +204,7 @@ RASTIK_AVX2 void Avx2Words32(std::span<const std::uint8_t> archive, std::size_t 
         const __m256i value = Load(at);
         least = _mm256_min_epu8(least, value);
         most = _mm256_max_epu8(most, value);
-        const __m256i lowHalf = _mm256_and_si256(value, _mm256_set1_epi8(15));
-        const __m256i highHalf = _mm256_and_si256(_mm256_srli_epi16(value, 4), _mm256_set1_epi8(15));
-        nibblesLow = _mm256_or_si256(nibblesLow, _mm256_or_si256(_mm256_shuffle_epi8(NibbleBits(false), lowHalf),
-                                                                 _mm256_shuffle_epi8(NibbleBits(false), highHalf)));
-        nibblesHigh = _mm256_or_si256(nibblesHigh, _mm256_or_si256(_mm256_shuffle_epi8(NibbleBits(true), lowHalf),
-                                                                   _mm256_shuffle_epi8(NibbleBits(true), highHalf)));
+        AddHalves(value, nibblesLow, nibblesHigh);
       }
     }
     // Bit j of the span is entry j - 8: the word's entries from bit 8 on.
@@ -206,14 +216,7 @@ RASTIK_AVX2 void Avx2Words32(std::span<const std::uint8_t> archive, std::size_t 
     w.text = Word(s.text, 8);
     w.small = Word(s.pad, 8);
     w.floats = Word(s.floats, 8);
-    const std::uint64_t blank = Word(s.blank, 8), pad = Word(s.pad, 8), alike = w.alike, text = w.text;
-    const std::uint64_t blankBefore = Word(s.blank, 7), padBefore = Word(s.pad, 7);
-    const std::uint64_t alikeBefore = Word(s.alike, 7), textBefore = Word(s.text, 7);
-    const std::uint64_t headAfter = Word(s.head, 9);
-    w.start = (blank & headAfter) | (padBefore & ~pad) | (alikeBefore & ~alike) | (textBefore & ~text) |
-              ~w.steady | Jumps(s.distance, 1);
-    w.end = pad | (blank & ~blankBefore) | (alike & ~alikeBefore) | (text & ~textBefore) | ~w.steady |
-            Jumps(s.distance, -1);
+    SetEnds(w, s, 8);
     // Each byte's extremes over the eight lanes, and the halves' values.
     alignas(32) std::uint32_t lanes[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), least);
@@ -325,12 +328,7 @@ RASTIK_AVX2 void Avx2Words16(std::span<const std::uint8_t> archive, std::size_t 
         const __m256i value = Load(at);
         least = _mm256_min_epu8(least, value);
         most = _mm256_max_epu8(most, value);
-        const __m256i lowHalf = _mm256_and_si256(value, _mm256_set1_epi8(15));
-        const __m256i highHalf = _mm256_and_si256(_mm256_srli_epi16(value, 4), _mm256_set1_epi8(15));
-        nibblesLow = _mm256_or_si256(nibblesLow, _mm256_or_si256(_mm256_shuffle_epi8(NibbleBits(false), lowHalf),
-                                                                 _mm256_shuffle_epi8(NibbleBits(false), highHalf)));
-        nibblesHigh = _mm256_or_si256(nibblesHigh, _mm256_or_si256(_mm256_shuffle_epi8(NibbleBits(true), lowHalf),
-                                                                   _mm256_shuffle_epi8(NibbleBits(true), highHalf)));
+        AddHalves(value, nibblesLow, nibblesHigh);
       }
     }
     // Distances from entry -8 on, where the shared jump test reads them.
@@ -344,14 +342,7 @@ RASTIK_AVX2 void Avx2Words16(std::span<const std::uint8_t> archive, std::size_t 
     w.text = Word(s.text, 16);
     w.small = Word(s.small, 16);
     w.floats = Word(s.floats, 16);
-    const std::uint64_t blank = Word(s.blank, 16), pad = Word(s.pad, 16), alike = w.alike, text = w.text;
-    const std::uint64_t blankBefore = Word(s.blank, 15), padBefore = Word(s.pad, 15);
-    const std::uint64_t alikeBefore = Word(s.alike, 15), textBefore = Word(s.text, 15);
-    const std::uint64_t headAfter = Word(s.head, 17);
-    w.start = (blank & headAfter) | (padBefore & ~pad) | (alikeBefore & ~alike) | (textBefore & ~text) |
-              ~w.steady | Jumps(s.distance, 1);
-    w.end = pad | (blank & ~blankBefore) | (alike & ~alikeBefore) | (text & ~textBefore) | ~w.steady |
-            Jumps(s.distance, -1);
+    SetEnds(w, s, 16);
     alignas(32) std::uint16_t lanes[16], highLanes[16];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), least);
     _mm256_store_si256(reinterpret_cast<__m256i*>(highLanes), most);

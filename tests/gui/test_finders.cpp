@@ -56,19 +56,11 @@ void OpenArchive(GuiFixture& f, const std::vector<std::uint8_t>& bytes, const QS
   QVERIFY(f.prompts.errors.isEmpty());
 }
 
-// Lets the events of every worker that is still on its way arrive.
-void Settle(FinderWindow* window) {
-  QFuture<SearchResult> last = window->LastRun();
-  last.waitForFinished();
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    QTest::qWait(10);
-  }
-}
-
-// Lets the palette candidates' search, if one is on its way, arrive.
-void Settle(PaletteCandidates* candidates) {
-  QFuture<SearchResult> last = candidates->LastRun();
+// Lets the events of every worker that is still on its way arrive: of a
+// finder window or of the palette candidates.
+template <typename Searcher>
+void Settle(Searcher* searcher) {
+  QFuture<SearchResult> last = searcher->LastRun();
   last.waitForFinished();
   for (int i = 0; i < 5; ++i) {
     QCoreApplication::processEvents();
