@@ -20,9 +20,9 @@
 namespace rastik::fuzz::script {
 
 // The File and Edit menus' actions, then those of History, View, Image and
-// Find, then View > Layout's, then the dictionaries' (each added last, so
-// that earlier ones keep their bytes).
-inline constexpr std::array<const char*, 46> kActions = {
+// Find, then View > Layout's, then the dictionaries', then the palette
+// candidate steps (each added last, so that earlier ones keep their bytes).
+inline constexpr std::array<const char*, 48> kActions = {
     "AddAction",       "UpdateAction",      "OpenAction",         "SaveAction",        "MoveUpAction",
     "MoveDownAction",  "RemoveAction",      "ClearAction",        "OpenBMP",           "SaveBMP",
     "GotoAction",      "GetPalette",        "OpenTXDAction",      "SaveTXDAction",     "OpenActAction",
@@ -32,7 +32,7 @@ inline constexpr std::array<const char*, 46> kActions = {
     "PaletteOnAction", "PaletteBackAction", "ZoomInAction",       "ZoomFitAction",     "ExportPngAction",
     "ImportPngAction", "ExportTm2Action",   "FindPalettesAction", "FindTim2Action",    "LayoutSwizzledAction",
     "LayoutLinearAction", "LayoutLinearHighAction", "LayoutNative4Action", "NextLayoutAction",
-    "FindDictionariesAction", "RebuildLevelsAction"};
+    "FindDictionariesAction", "RebuildLevelsAction", "CandidateOnAction", "CandidateBackAction"};
 
 // View > Layout's items, by the layout's stored code.
 inline constexpr std::array<const char*, 4> kLayoutActions = {"LayoutSwizzledAction", "LayoutLinearAction",

@@ -361,7 +361,16 @@ int main(int argc, char** argv) {
                  Action("ImportPngAction", "out/out.png"), List(kClick, 1), Action("SaveBMP", "out/out.bmp"),
                  Action("OpenBMP", "out/out.bmp"), Action("RebuildLevelsAction"), Action("OpenBMP", "out/out.bmp"),
                  Action("UndoAction"), Action("WidthDoubleAction"), Action("FindDictionariesAction"),
-                 List(kFinderPick, 5), List(kFinderClose, 2)})});
+                 List(kFinderPick, 5), List(kFinderClose, 2)}),
+           // Palette candidates: stepped through on the glow, found again for
+           // another view, and searches dropped by an import, undo and
+           // another archive.
+           Join({Action("OpenTXDAction", "demo.txd"), Action("OpenAction", "demo.bml"), List(kClick, 5),
+                 Action("CandidateOnAction"), List(kFinderWait, 0), Action("CandidateOnAction"),
+                 Action("CandidateBackAction"), Action("CandidateBackAction"), List(kClick, 2),
+                 Action("CandidateOnAction"), Action("ImportPngAction", "out/out.png"), Action("CandidateBackAction"),
+                 Action("UndoAction"), Action("CandidateOnAction"), Action("OpenTXDAction", "short.txd"),
+                 Action("CandidateOnAction"), Action("DepthAction"), Action("CandidateOnAction")})});
   }
 
   return failures == 0 ? 0 : 1;
