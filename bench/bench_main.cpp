@@ -64,6 +64,7 @@ class FastestRunReporter : public benchmark::BenchmarkReporter {
           name, Figure{run.family_index, run.per_family_instance_index, Nanoseconds(run), 0});
       it->second.nanoseconds = std::min(it->second.nanoseconds, Nanoseconds(run));
       ++it->second.repetitions;
+      for (const auto& [counter, value] : run.counters) counters_[name][counter] = value;
     }
   }
 
@@ -89,6 +90,14 @@ class FastestRunReporter : public benchmark::BenchmarkReporter {
     return it == fastest_.end() ? -1.0 : it->second.nanoseconds;
   }
 
+  // A counter the benchmark reported, or a negative value.
+  double Counter(const std::string& name, const std::string& counter) const {
+    auto it = counters_.find(name);
+    if (it == counters_.end()) return -1.0;
+    auto value = it->second.find(counter);
+    return value == it->second.end() ? -1.0 : static_cast<double>(value->second);
+  }
+
  private:
   struct Figure {
     std::int64_t family;
@@ -104,6 +113,7 @@ class FastestRunReporter : public benchmark::BenchmarkReporter {
   }
 
   std::map<std::string, Figure> fastest_;
+  std::map<std::string, std::map<std::string, benchmark::Counter>> counters_;
 };
 
 enum class Bound { kAtMost, kAtLeast, kNone };
@@ -230,6 +240,23 @@ const std::vector<Limit> kLimits = {
 #endif
 };
 
+// Figures a benchmark counts rather than times, shown as they are: how
+// well the palette finder does on the fixtures its tests use.
+struct Count {
+  std::string what;
+  std::string benchmark;
+  std::string counter;
+};
+
+const Count kCounts[] = {
+    {"palette finder on the fixtures, 8-bit: recall", "BM_PaletteFinderFixtures/8", "recall"},
+    {"palette finder on the fixtures, 8-bit: precision", "BM_PaletteFinderFixtures/8", "precision"},
+    {"palette finder on the fixtures, 8-bit: own among three", "BM_PaletteFinderFixtures/8", "own among three"},
+    {"palette finder on the fixtures, 4-bit: recall", "BM_PaletteFinderFixtures/4", "recall"},
+    {"palette finder on the fixtures, 4-bit: precision", "BM_PaletteFinderFixtures/4", "precision"},
+    {"palette finder on the fixtures, 4-bit: own among three", "BM_PaletteFinderFixtures/4", "own among three"},
+};
+
 // A figure is missing when its benchmarks were filtered out, or, in a run
 // of all of them, when a name here is wrong: that counts as a miss.
 void PrintSummary(const FastestRunReporter& reporter, bool everyBenchmarkRan) {
@@ -278,6 +305,13 @@ void PrintSummary(const FastestRunReporter& reporter, bool everyBenchmarkRan) {
     failed += !pass;
     std::printf("  %-58s %9.2f  %s %-6g %s\n", r.what.c_str(), ratio,
                 r.bound == Bound::kAtMost ? "<=" : ">=", r.target, pass ? "PASS" : "FAIL");
+  }
+  for (const Count& c : kCounts) {
+    const double value = reporter.Counter(c.benchmark, c.counter);
+    if (value < 0)
+      missing(c.what);
+    else
+      std::printf("  %-58s %9.3f\n", c.what.c_str(), value);
   }
   std::printf("%s\n", failed == 0 ? "All targets met." : "Some targets missed.");
 }

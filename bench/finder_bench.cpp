@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "demo/dictionary_builder.h"
+#include "demo/palette_fixtures.h"
 #include "import/raw_textures.h"
 #include "import/tim2_finder.h"
 #include "import/txd_dictionary.h"
@@ -212,6 +213,36 @@ void BM_PaletteFinder(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
 }
 BENCHMARK(BM_PaletteFinder)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The finder on the fixtures the tests hold it to, every kind of them, as
+// counters: the share of their palettes of the depth it lists, and the share
+// of its candidates that lie on one. The time is that of one mixed fixture.
+void BM_PaletteFinderFixtures(benchmark::State& state) {
+  const auto bpp = static_cast<std::int32_t>(state.range(0));
+  static const auto measure = [](std::int32_t depth) {
+    demo::FinderMeasure sum;
+    for (int kind = 0; kind <= static_cast<int>(demo::FixtureKind::kZeros); ++kind) {
+      const demo::FinderMeasure m =
+          demo::MeasurePaletteFinder(demo::MakePaletteFixture(1, 24, static_cast<demo::FixtureKind>(kind)), depth);
+      sum.palettes += m.palettes;
+      sum.listed += m.listed;
+      sum.candidates += m.candidates;
+      sum.wrong += m.wrong;
+      sum.textures += m.textures;
+      sum.ownAmongThree += m.ownAmongThree;
+    }
+    return sum;
+  };
+  static const demo::FinderMeasure measures[2] = {measure(4), measure(8)};
+  const demo::FinderMeasure& m = measures[bpp == 8];
+  const Bytes fixture = demo::MakePaletteFixture(1, 24).bytes;
+  for (auto _ : state) benchmark::DoNotOptimize(FindPaletteCandidates(fixture, bpp));
+  state.counters["recall"] = m.Recall();
+  state.counters["precision"] = m.Precision();
+  state.counters["own among three"] = m.textures ? static_cast<double>(m.ownAmongThree) / m.textures : 1;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture.size()));
+}
+BENCHMARK(BM_PaletteFinderFixtures)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // Every occurrence, as the finder visits them all.
 void BM_MemmemTim2(benchmark::State& state) {

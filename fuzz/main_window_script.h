@@ -22,9 +22,9 @@ namespace rastik::fuzz::script {
 
 // The File and Edit menus' actions, then those of History, View, Image and
 // Find, then View > Layout's, then the dictionaries', then Snap to texture
-// and Find textures, then the kept work's (each added last, so that earlier
-// ones keep their bytes).
-inline constexpr std::array<const char*, 50> kActions = {
+// and Find textures, then the kept work's, then the palette candidate steps
+// (each added last, so that earlier ones keep their bytes).
+inline constexpr std::array<const char*, 52> kActions = {
     "AddAction",       "UpdateAction",      "OpenAction",         "SaveAction",        "MoveUpAction",
     "MoveDownAction",  "RemoveAction",      "ClearAction",        "OpenBMP",           "SaveBMP",
     "GotoAction",      "GetPalette",        "OpenTXDAction",      "SaveTXDAction",     "OpenActAction",
@@ -35,7 +35,7 @@ inline constexpr std::array<const char*, 50> kActions = {
     "ImportPngAction", "ExportTm2Action",   "FindPalettesAction", "FindTim2Action",    "LayoutSwizzledAction",
     "LayoutLinearAction", "LayoutLinearHighAction", "LayoutNative4Action", "NextLayoutAction",
     "FindDictionariesAction", "RebuildLevelsAction", "SnapAction", "FindRawTexturesAction",
-    "RestoreWorkAction", "DiscardWorkAction"};
+    "RestoreWorkAction", "DiscardWorkAction", "CandidateOnAction", "CandidateBackAction"};
 
 // View > Layout's items, by the layout's stored code.
 inline constexpr std::array<const char*, 4> kLayoutActions = {"LayoutSwizzledAction", "LayoutLinearAction",

@@ -414,7 +414,16 @@ int main(int argc, char** argv) {
                  Action("SnapAction"), Action("FindRawTexturesAction"), List(kFinderWait, 3),
                  List(kFinderAddAll, 3), List(kClick, 1), Action("SnapAction"), Action("DepthAction"),
                  Action("FindRawTexturesAction"), List(kFinderStop, 3), List(kFinderPick, 7),
-                 Action("OpenTXDAction", "short.txd"), Action("SnapAction"), List(kFinderAddAll, 3)})});
+                 Action("OpenTXDAction", "short.txd"), Action("SnapAction"), List(kFinderAddAll, 3)}),
+           // Palette candidates: stepped through on the glow, found again for
+           // another view, and searches dropped by an import, undo and
+           // another archive.
+           Join({Action("OpenTXDAction", "demo.txd"), Action("OpenAction", "demo.bml"), List(kClick, 5),
+                 Action("CandidateOnAction"), List(kFinderWait, 0), Action("CandidateOnAction"),
+                 Action("CandidateBackAction"), Action("CandidateBackAction"), List(kClick, 2),
+                 Action("CandidateOnAction"), Action("ImportPngAction", "out/out.png"), Action("CandidateBackAction"),
+                 Action("UndoAction"), Action("CandidateOnAction"), Action("OpenTXDAction", "short.txd"),
+                 Action("CandidateOnAction"), Action("DepthAction"), Action("CandidateOnAction")})});
   }
 
   return failures == 0 ? 0 : 1;

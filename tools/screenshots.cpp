@@ -131,11 +131,13 @@ int main(int argc, char** argv) {
   ok &= SaveWithMenus(form, *form.findChild<QMenu*>("ViewMenu"), *form.findChild<QMenu*>("LayoutMenu"),
                       out + "/layout-menu.png");
 
-  // The tower larger than it fits, then the palettes found for it.
+  // The tower larger than it fits; the palettes found for the glow, its
+  // translucent one first.
   form.Bookmarks().Select(form.Bookmarks().Entry(demo::kTowerIndex));
   run("ZoomInAction");
   ok &= Save(form, out + "/demo-tower-zoom.png");
   run("ZoomFitAction");
+  form.Bookmarks().Select(form.Bookmarks().Entry(demo::kGlowIndex));
   run("FindPalettesAction");
   FinderWindow* finder = form.PaletteFinder();
   WaitFor(*finder);

@@ -19,11 +19,12 @@
 #include "texture/texture_codec.h"
 #include "palette/archive_palette.h"
 #include "palette/palette_finder.h"
+#include "palette/palette_ranking.h"
 
 namespace rastik {
 namespace {
 
-QColor EntryColour(const Palette& palette, int i) {
+QColor SwatchColour(const Palette& palette, int i) {
   return QColor(palette[4 * i + 2], palette[4 * i + 1], palette[4 * i]);
 }
 
@@ -55,7 +56,7 @@ QImage PaletteSwatch(const Palette& palette, int entries, int size) {
   for (int i = 0; i < entries; ++i) {
     const int x0 = (i % side) * size / side, x1 = (i % side + 1) * size / side;
     const int y0 = (i / side) * size / side, y1 = (i / side + 1) * size / side;
-    painter.fillRect(x0, y0, x1 - x0, y1 - y0, EntryColour(palette, i));
+    painter.fillRect(x0, y0, x1 - x0, y1 - y0, SwatchColour(palette, i));
   }
   return image;
 }
@@ -72,7 +73,7 @@ QImage TextureThumbnail(const TDIB& texture, const Palette& palette, int size) {
     for (int x = 0; x < tw; ++x) {
       const std::uint32_t index =
           texture.ReadPixel(int(std::int64_t{x} * w / tw), int(std::int64_t{y} * h / th)) & 0xFF;
-      image.setPixel(left + x, top + y, EntryColour(palette, int(index)).rgb());
+      image.setPixel(left + x, top + y, SwatchColour(palette, int(index)).rgb());
     }
   return image;
 }
@@ -194,14 +195,15 @@ std::vector<const FoundRow*> FinderWindow::Chosen(bool selectedOnly) const {
 }
 
 PaletteFinderWindow::PaletteFinderWindow(ArchiveDocument& document, QWidget* parent)
-    : FinderWindow(document, {"Palette", "Offset", "Score", "Texture"}, parent) {
+    : FinderWindow(document, {"Palette", "Offset", "Why", "Texture"}, parent) {
   setObjectName("PaletteFinder");
   setWindowTitle("Find palettes");
   list_->setIconSize(QSize(48, 48));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   connect(list_, &QTreeView::activated, this, [this](const QModelIndex& index) {  // double click or Enter
     if (!RowsBelongToOpenArchive()) return;
-    if (const FoundRow* row = Found().Row(index.row())) emit Apply(row->offset);
+    if (const FoundRow* row = Found().Row(index.row()); row && row->palette) emit Apply(*row->palette);
   });
 }
 
@@ -212,20 +214,22 @@ void PaletteFinderWindow::Find(const TDIB& texture, std::int32_t viewBpp) {
   Start([archive = Document().Snapshot(), shown = std::move(shown), viewBpp](const ScanControl& control,
                                                                              bool& complete) {
     const std::span<const std::uint8_t> bytes = BytesOf(archive);
-    const PaletteScan scan = FindPaletteCandidates(bytes, viewBpp, control);
+    const RankedPaletteScan scan = FindPalettesForPicture(bytes, shown, viewBpp, control);
     complete = scan.complete;
     std::vector<FoundRow> rows;
     const int entries = viewBpp == 4 ? 16 : 256;
-    for (const PaletteCandidate& c : scan.candidates) {
+    for (const RankedPalette& r : scan.palettes) {
       if (control.stop.stop_requested()) {
         complete = false;
         break;
       }
-      const Palette palette = ArchivePaletteAt(bytes, c.offset, viewBpp);
+      const PaletteCandidate& c = r.candidate;
+      const Palette palette = CandidatePalette(bytes, c, viewBpp);
       FoundRow row;
-      row.texts = {QString(), Hex(c.offset), QString::number(c.score, 'f', 3), QString()};
+      row.texts = {QString(), Hex(c.offset), QString::fromStdString(DescribeCandidate(c, r.picture)), QString()};
       row.images = {PaletteSwatch(palette, entries, 48), QImage(), QImage(), TextureThumbnail(shown, palette, 48)};
       row.offset = c.offset;
+      row.palette = c;
       rows.push_back(std::move(row));
     }
     return rows;

@@ -10,6 +10,7 @@
 #include "app/found_list_model.h"
 #include "app/search_run.h"
 #include "bookmarks/bookmark_node.h"
+#include "palette/palette_finder.h"
 #include "texture/tdib.h"
 #include "texture/texture_layout.h"
 
@@ -83,16 +84,18 @@ class FinderWindow : public QDialog {
 };
 
 // Find palettes: places of the archive that look like palettes of the
-// view's depth, best first, each with a swatch and the current texture in
-// its colours. A double click or Enter applies one as Get palette would.
+// view's depth, those that make the texture look like a picture first, each
+// with a swatch, why it ranks where it does, and the current texture in its
+// colours. A double click or Enter applies one: Get palette at its offset,
+// or its 16-bit entries' colours.
 class PaletteFinderWindow : public FinderWindow {
   Q_OBJECT
 
  public:
   explicit PaletteFinderWindow(ArchiveDocument& document, QWidget* parent = nullptr);
-  // Searches for palettes of the view's depth, showing each with `texture`.
+  // Searches for palettes of the view's depth, ranked for `texture`.
   void Find(const TDIB& texture, std::int32_t viewBpp);
-  Q_SIGNAL void Apply(std::int32_t offset);
+  Q_SIGNAL void Apply(const PaletteCandidate& candidate);
 };
 
 // A finder whose rows are offered as bookmarks: "Add selected as

@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "bookmarks/bookmark_node.h"
+#include "palette/palette_finder.h"
 
 namespace rastik {
 
 // One thing a search found, as its list shows it, with what a command
-// takes from it: the offset Apply reads a palette from, or the bookmarks
-// Add puts in the list (a texture's levels each have one). Made on the
-// worker, so it holds images, not icons.
+// takes from it: the palette candidate Apply takes, or the bookmarks Add
+// puts in the list (a texture's levels each have one). Made on the worker,
+// so it holds images, not icons.
 struct FoundRow {
   QStringList texts;                      // one per column
   std::vector<QImage> images;             // per column; a null image shows none
   std::int32_t offset = 0;
+  std::optional<PaletteCandidate> palette;
   std::vector<TBookmarkNode> bookmarks;
 };
 

@@ -116,6 +116,7 @@ QString TMainForm::PanelText(int panel) const {
 
 void TMainForm::FormCreate() {
   ConnectDocument();
+  ConnectCandidates();
   ConnectTree();
   ConnectPictureArea();
   ShowViewInfo(state_.View.width, state_.View.height, state_.View.bpp);

@@ -11,6 +11,7 @@
 #include "app/archive_document.h"
 #include "app/command_table.h"
 #include "app/file_dialogs.h"
+#include "palette/palette_finder.h"
 #include "pictures/export_format.h"
 #include "texture/view_step.h"
 
@@ -24,6 +25,7 @@ class QToolBar;
 namespace rastik {
 
 class BookmarkTree;
+class PaletteCandidates;
 class PaletteFinderWindow;
 class PictureArea;
 class Prompts;
@@ -55,6 +57,7 @@ class TMainForm : public QMainWindow {
   BookmarkTree* Tree() const { return tree_; }
   StatusArea* Status() const { return status_; }
   PaletteFinderWindow* PaletteFinder() const { return paletteFinder_; }
+  PaletteCandidates* Candidates() const { return candidates_; }
   Tim2FinderWindow* Tim2Finder() const { return tim2Finder_; }
   DictionaryFinderWindow* DictionaryFinder() const { return dictionaryFinder_; }
   RawTextureFinderWindow* RawTextureFinder() const { return rawTextureFinder_; }
@@ -130,6 +133,12 @@ class TMainForm : public QMainWindow {
   void GetPalButtonClick();
   void OpenTM2ActionExecute();
   void ReadPaletteAt(std::int32_t offset);
+  // A candidate of the palette finder: Get palette at its offset, or the
+  // colours of its 16-bit entries.
+  void ApplyCandidate(const PaletteCandidate& candidate);
+  // The View menu's palette candidate steps.
+  void StepCandidate(bool on);
+  void ConnectCandidates();
   // Their work once a file is chosen: the file name their dialog holds.
   // Dropped files take the same way.
   void OpenChosenArchive();
@@ -197,6 +206,7 @@ class TMainForm : public QMainWindow {
   QLabel* panels_[4] = {};
   StatusArea* status_ = nullptr;
   PaletteFinderWindow* paletteFinder_ = nullptr;
+  PaletteCandidates* candidates_ = nullptr;
   Tim2FinderWindow* tim2Finder_ = nullptr;
   DictionaryFinderWindow* dictionaryFinder_ = nullptr;
   RawTextureFinderWindow* rawTextureFinder_ = nullptr;

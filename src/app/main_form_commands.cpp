@@ -121,6 +121,10 @@ void TMainForm::CreateCommands() {
   // Beside Get palette's F8.
   view.push_back({"PaletteOnAction", "Next palette", Keys("F9"), [this] { StepPalette(true); }, -1, {}, true});
   view.push_back({"PaletteBackAction", "Previous palette", Keys("F7"), [this] { StepPalette(false); }});
+  // The palette finder's candidates for the view, best first.
+  view.push_back({"CandidateOnAction", "Next palette candidate", Keys("Shift+F9"), [this] { StepCandidate(true); }});
+  view.push_back(
+      {"CandidateBackAction", "Previous palette candidate", Keys("Shift+F7"), [this] { StepCandidate(false); }});
   CommandRow zoom[] = {
       {"ZoomInAction", "Zoom in", QKeySequence::keyBindings(QKeySequence::ZoomIn), [this] { image_->ZoomIn(); }},
       {"ZoomOutAction", "Zoom out", QKeySequence::keyBindings(QKeySequence::ZoomOut), [this] { image_->ZoomOut(); }},

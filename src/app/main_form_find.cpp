@@ -11,7 +11,7 @@ void TMainForm::FindPalettes() {
   if (!paletteFinder_) {
     paletteFinder_ = new PaletteFinderWindow(document_, this);
     connect(paletteFinder_, &PaletteFinderWindow::Apply, this,
-            [this](std::int32_t offset) { Run([this, offset] { ReadPaletteAt(offset); }); });
+            [this](const PaletteCandidate& candidate) { Run([this, candidate] { ApplyCandidate(candidate); }); });
   }
   paletteFinder_->Find(image_->Picture(), state_.View.bpp);
   paletteFinder_->show();

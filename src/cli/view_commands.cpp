@@ -184,8 +184,12 @@ int RunScan(const ParsedArgs& args, const Output& output) {
   if (palettes) {
     const PaletteScan found =
         scan([&](const ScanControl& control) { return FindPaletteCandidates(Bytes(archive), bpp.value_or(8), control); });
-    for (const PaletteCandidate& candidate : found.candidates)
-      output.out << FormatHexOffset(candidate.offset) << "  " << Score(candidate.score) << '\n';
+    for (const PaletteCandidate& candidate : found.candidates) {
+      output.out << FormatHexOffset(candidate.offset) << "  " << Score(candidate.score);
+      if (candidate.parts.translucent) output.out << "  translucent";
+      if (candidate.form == PaletteEntryForm::k16) output.out << "  16-bit entries";
+      output.out << '\n';
+    }
     return kExitDone;
   }
 
@@ -248,7 +252,9 @@ constexpr KnownOption kScanOptions[] = {
     {.name = "palettes",
      .help = "places that look like the stored palette of an 8-bit texture\n"
              "(of a 4-bit one with --bpp 4), best first: offset and score\n"
-             "(above 0, at most 1)",
+             "(above 0, at most 1), then \"translucent\" where the fourth\n"
+             "bytes vary and \"16-bit entries\" for palettes of 2 bytes an\n"
+             "entry",
      .required = true,
      .orNext = true},
     {.name = "tim2",

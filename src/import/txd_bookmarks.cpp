@@ -2,39 +2,13 @@
 
 #include <string>
 
-#include "common/little_endian.h"
 #include "palette/archive_palette.h"
-#include "palette/stored_palette.h"
 
 namespace rastik {
-namespace {
-
-std::uint8_t Widened(std::uint16_t entry, int shift) {
-  const auto c = static_cast<std::uint8_t>((entry >> shift) & 31);
-  return static_cast<std::uint8_t>(c << 3 | c >> 2);
-}
-
-Palette FromSixteenBitEntries(std::span<const std::uint8_t> archive, const TxdPalette& palette) {
-  Palette colours{};
-  for (std::int32_t i = 0; i < palette.entries && i < kPaletteEntries; ++i) {
-    const std::int64_t at = std::int64_t{palette.offset} + 2 * i;
-    if (at < 0 || at + 2 > static_cast<std::int64_t>(archive.size())) break;
-    const std::uint16_t entry = ReadLE16(archive.data() + at);
-    colours[4 * i + 0] = Widened(entry, 10);
-    colours[4 * i + 1] = Widened(entry, 5);
-    colours[4 * i + 2] = Widened(entry, 0);
-    colours[4 * i + 3] = entry & 0x8000 ? 128 : 0;
-  }
-  return colours;
-}
-
-}  // namespace
 
 Palette TxdPaletteColours(std::span<const std::uint8_t> archive, const TxdPalette& palette, std::int32_t depth) {
   if (palette.entryBytes != 2) return ArchivePaletteAt(archive, palette.offset, depth);
-  Palette colours = FromSixteenBitEntries(archive, palette);
-  if (depth == 8) SwapPaletteBlocks(colours);
-  return colours;
+  return SixteenBitPaletteAt(archive, palette.offset, palette.entries, depth);
 }
 
 std::vector<TBookmarkNode> TextureBookmarks(std::span<const std::uint8_t> archive, const TxdTexture& texture) {

@@ -19,4 +19,13 @@ Palette ReadArchivePalette(TextureBuffer& buffer, std::int32_t offset, std::int3
 // that a worker thread can show a place before the user applies it there.
 Palette ArchivePaletteAt(std::span<const std::uint8_t> archive, std::int32_t offset, std::int32_t viewBpp);
 
+// The first `entries` entries of 2 bytes (at most 256) stored at `offset`:
+// each 5-bit component widened to 8 bits (31 is 255) and, as the fourth
+// byte, 128 for a set top bit and 0 for a clear one, as the console's
+// 32-bit palettes keep 128 for opaque; the block order undone when the view
+// is exactly 8 bits deep, as Get palette undoes it. Entries past those, and
+// any past the archive's end, are 0.
+Palette SixteenBitPaletteAt(std::span<const std::uint8_t> archive, std::int64_t offset, std::int32_t entries,
+                            std::int32_t viewBpp);
+
 }  // namespace rastik

@@ -254,7 +254,7 @@ TEST(Info, OfTheDemoFilesIsTheReadmesTable) {
   std::getline(lines, line);
   EXPECT_EQ(line, d.File("demo.txd") + ": 262144 bytes");
   std::getline(lines, line);
-  EXPECT_EQ(line, d.File("demo.bml") + ": 5 bookmarks");
+  EXPECT_EQ(line, d.File("demo.bml") + ": " + std::to_string(d.set.textures.size()) + " bookmarks");
   std::getline(lines, line);  // the heading
 
   std::ifstream readme(std::string(RASTIK_SOURCE_DIR) + "/README.md");
@@ -285,7 +285,7 @@ TEST(Info, OfTheDemoFilesIsTheReadmesTable) {
     EXPECT_TRUE(name.starts_with(cells[0] + " ")) << line;
     ++rows;
   }
-  EXPECT_EQ(rows, 5);
+  EXPECT_EQ(rows, int(d.set.textures.size()));
   EXPECT_FALSE(std::getline(lines, line)) << line;
 }
 
@@ -355,7 +355,8 @@ TEST(ExportImport, ReportsEachBookmarkAndWritesOnlyWhatChanged) {
   Result run = d.Cli({"export", "$D/demo.txd", "$D/demo.bml", "$D/tm2", "--format", "tm2"});
   EXPECT_EQ(run.status, cli::kExitDone) << run.err;
   EXPECT_TRUE(Has(run.out, "exported  " + d.File("tm2/Tower 64x256 8-bit.tm2") + "\n")) << run.out;
-  EXPECT_TRUE(Has(run.out, "5 of 5 pictures written to " + d.File("tm2") + "\n")) << run.out;
+  const std::string all = std::to_string(d.set.textures.size());
+  EXPECT_TRUE(Has(run.out, all + " of " + all + " pictures written to " + d.File("tm2") + "\n")) << run.out;
 
   run = d.Cli({"import", "$D/demo.txd", "$D/demo.bml", "$D/tm2"});
   EXPECT_EQ(run.status, cli::kExitDone) << run.err;
@@ -403,7 +404,9 @@ TEST(ExportImport, ABrokenPictureLeavesTheArchiveAsItWas) {
     EXPECT_EQ(run.status, cli::kExitFailed);
     EXPECT_TRUE(Has(run.out, "failed     " + broken + "\n")) << run.out;
     EXPECT_TRUE(Has(run.err, "rastik-cli: " + broken + ": PNG image is cut short\n")) << run.err;
-    EXPECT_TRUE(Has(run.err, "rastik-cli: " + d.File("demo.txd") + ": not written: 1 of 5 pictures failed")) << run.err;
+    EXPECT_TRUE(Has(run.err, "rastik-cli: " + d.File("demo.txd") + ": not written: 1 of " +
+                                 std::to_string(d.set.textures.size()) + " pictures failed"))
+        << run.err;
     EXPECT_EQ(d.Files(), before);
   }
 
@@ -489,6 +492,17 @@ std::string ReadmeExample(const std::string& command) {
   }
   while (std::getline(readme, row) && !row.starts_with("$ ") && !row.starts_with("```")) shown += row + "\n";
   return shown;
+}
+
+// The README's first three palettes of the demo archive are scan's.
+TEST(Scan, OfTheDemoPalettesIsTheReadmesExample) {
+  const Demo d;
+  const Result run = d.Cli({"scan", "$D/demo.txd", "--palettes"});
+  ASSERT_EQ(run.status, cli::kExitDone) << run.err;
+  std::istringstream lines(run.out);
+  std::string firstThree, line;
+  for (int i = 0; i < 3 && std::getline(lines, line); ++i) firstThree += line + "\n";
+  EXPECT_EQ(firstThree, ReadmeExample("$ rastik-cli scan samples/demo.txd --palettes | head -3"));
 }
 
 // The README's example of the archive with a TIM2 file inside is what scan

@@ -10,12 +10,16 @@
 #include <functional>
 
 #include "app/finder_window.h"
+#include "app/palette_candidates.h"
+#include "app/status_area.h"
+#include "common/hex_unit.h"
 #include "demo/demo_data.h"
 #include "gui_fixture.h"
 #include "import/mip_levels.h"
 #include "import/txd_bookmarks.h"
 #include "texture/texture_codec.h"
 #include "palette/archive_palette.h"
+#include "palette/palette_ranking.h"
 
 using namespace rastik;
 using namespace rastik::testing;
@@ -52,9 +56,11 @@ void OpenArchive(GuiFixture& f, const std::vector<std::uint8_t>& bytes, const QS
   QVERIFY(f.prompts.errors.isEmpty());
 }
 
-// Lets the events of every worker that is still on its way arrive.
-void Settle(FinderWindow* window) {
-  QFuture<SearchResult> last = window->LastRun();
+// Lets the events of every worker that is still on its way arrive: of a
+// finder window or of the palette candidates.
+template <typename Searcher>
+void Settle(Searcher* searcher) {
+  QFuture<SearchResult> last = searcher->LastRun();
   last.waitForFinished();
   for (int i = 0; i < 5; ++i) {
     QCoreApplication::processEvents();
@@ -81,6 +87,8 @@ class TestFinders : public QObject {
   void initTestCase() { demo::WriteDemoFiles(demo::MakeDemoSet(), samples.path().toStdString()); }
   void paletteOfTheTowerIsFoundAndApplied();
   void stoppedSearchKeepsWhatItHas();
+  void paletteCandidatesAreSteppedThrough();
+  void sixteenBitCandidateIsWidened();
   void tim2PicturesBecomeBookmarks();
   void dictionaryTexturesBecomeBookmarks();
   void rawTexturesBecomeBookmarks();
@@ -125,6 +133,101 @@ void TestFinders::stoppedSearchKeepsWhatItHas() {
   QVERIFY(!window->Running());
   QVERIFY(!window->StopButton()->isEnabled());
   QVERIFY(window->Caption().endsWith("before the search was stopped"));
+}
+
+// Shift+F9 and Shift+F7 go through the finder's candidates for the view,
+// ranked for its picture as Find palettes lists them: found once in the
+// background, then stepped through at once, round at the ends.
+void TestFinders::paletteCandidatesAreSteppedThrough() {
+  GuiFixture f;
+  QCOMPARE(f.form.Action("CandidateOnAction")->shortcut(), QKeySequence("Shift+F9"));
+  QCOMPARE(f.form.Action("CandidateBackAction")->shortcut(), QKeySequence("Shift+F7"));
+  f.prompts.ChooseFile(samples.filePath("demo.txd"));
+  f.Trigger("OpenTXDAction");
+  f.prompts.AnswerOptions({{"h9000", "64", "256", 8}});
+  f.Trigger("GotoAction");
+  const RankedPaletteScan expected = FindPalettesForPicture(f.state.Buffer.Bytes(), f.state.Surface, 8);
+  const int count = int(expected.palettes.size());
+  QVERIFY(count >= 3);
+  const auto shows = [&](int number) {
+    const PaletteCandidate& c = expected.palettes[std::size_t(number - 1)].candidate;
+    QCOMPARE(f.form.Status()->Note(), QString("palette candidate %1 of %2 at %3")
+                                          .arg(number)
+                                          .arg(count)
+                                          .arg(QString::fromStdString(FormatHexOffset(c.offset))));
+    QCOMPARE(f.state.PaletteOffset, c.offset);
+    QCOMPARE(f.state.Surface.ColourTable(), ReadArchivePalette(f.state.Buffer, c.offset, 8));
+  };
+
+  QSignalSpy searches(f.form.Candidates(), &PaletteCandidates::Searching);
+  f.Trigger("CandidateOnAction");
+  QCOMPARE(f.form.Status()->Note(), QString("Finding the palette candidates for this view..."));
+  Settle(f.form.Candidates());
+  shows(1);
+  f.Trigger("CandidateOnAction");
+  shows(2);
+  f.Trigger("CandidateBackAction");
+  shows(1);
+  f.Trigger("CandidateBackAction");
+  shows(count);
+  f.Trigger("CandidateOnAction");
+  shows(1);
+  QVERIFY2(searches.size() == 1, "the list was found once");
+  // Another palette shown by hand: the steps start again from the first.
+  f.Trigger("PaletteOnAction");
+  f.Trigger("CandidateOnAction");
+  shows(1);
+  QVERIFY(f.prompts.errors.isEmpty());
+
+  // The view moved: a search for the new one. The glow's translucent
+  // palette comes first, as the README says.
+  f.prompts.AnswerOptions({{"h24000", "64", "64", 4}});
+  f.Trigger("GotoAction");
+  f.Trigger("CandidateOnAction");
+  QCOMPARE(searches.size(), 2);
+  Settle(f.form.Candidates());
+  QCOMPARE(f.form.Status()->Note(), QString("palette candidate 1 of 11 at h24804"));
+
+  // A search whose archive is replaced, or whose bytes change, while it
+  // runs never arrives.
+  const std::int32_t before = f.state.PaletteOffset;
+  f.state.Buffer.Assign(SlowArchive());
+  f.Trigger("CandidateOnAction");
+  QVERIFY(f.form.Candidates()->Running());
+  OpenArchive(f, WithTim2At({}, 4096), "none.txd");
+  QVERIFY(!f.form.Candidates()->Running());
+  Settle(f.form.Candidates());
+  QCOMPARE(f.state.PaletteOffset, before);
+  QVERIFY(!f.form.Status()->Note().startsWith("palette candidate"));
+  f.state.Buffer.Assign(SlowArchive());
+  f.Trigger("CandidateOnAction");
+  QVERIFY(f.form.Candidates()->Running());
+  f.form.Document().Import("Test", f.state.View, [&] { f.state.Buffer.Overwrite(0, 4)[0] ^= 0xFF; });
+  QVERIFY(!f.form.Candidates()->Running());
+  Settle(f.form.Candidates());
+  QVERIFY(!f.form.Status()->Note().startsWith("palette candidate"));
+  QVERIFY(f.prompts.errors.isEmpty());
+}
+
+// A candidate of 16-bit entries: its colours widened, its note says so.
+void TestFinders::sixteenBitCandidateIsWidened() {
+  GuiFixture f;
+  std::vector<std::uint8_t> archive(0x2000, 0);
+  for (int i = 0; i < 16; ++i) {
+    // Shades of one hue, brightening, the top bit set.
+    const int v = 0x8000 | (i * 2) | (3 * i / 2 + 4) << 5 | (i / 2 + i * 7 % 5) << 10;
+    archive[0x1004 + 2 * std::size_t(i)] = std::uint8_t(v);
+    archive[0x1005 + 2 * std::size_t(i)] = std::uint8_t(v >> 8);
+  }
+  OpenArchive(f, archive, "sixteen.txd");
+  f.prompts.AnswerOptions({{"h0", "32", "32", 4}});
+  f.Trigger("GotoAction");
+  f.Trigger("CandidateOnAction");
+  Settle(f.form.Candidates());
+  QCOMPARE(f.form.Status()->Note(), QString("palette candidate 1 of 1 at h1004 (16-bit entries)"));
+  QCOMPARE(f.state.PaletteOffset, 0x1004);
+  QCOMPARE(f.state.Surface.ColourTable(), SixteenBitPaletteAt(archive, 0x1004, 16, 4));
+  QVERIFY(f.prompts.errors.isEmpty());
 }
 
 void TestFinders::tim2PicturesBecomeBookmarks() {

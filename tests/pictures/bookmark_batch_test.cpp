@@ -143,14 +143,18 @@ TEST(BatchImport, MissingPicturesAndPicturesOfTwoFormats) {
   std::filesystem::copy_file(d.File(1, ExportFormat::kPng), d.File(1, ExportFormat::kTim2));
 
   const BatchImport any = ImportBookmarks(d.archive, d.list, d.folder, {});
-  EXPECT_EQ(Outcomes(any), (std::vector<K>{K::kMissing, K::kFailed, K::kUnchanged, K::kUnchanged, K::kUnchanged}));
+  std::vector<K> expected(d.list.size(), K::kUnchanged);
+  expected[0] = K::kMissing;
+  expected[1] = K::kFailed;
+  EXPECT_EQ(Outcomes(any), expected);
   EXPECT_EQ(any.pictures[0].path, d.File(0, ExportFormat::kPng));
   const std::string both = any.pictures[1].error;
   EXPECT_NE(both.find(std::filesystem::path(d.File(1, ExportFormat::kPng)).filename().string()), std::string::npos);
   EXPECT_NE(both.find(std::filesystem::path(d.File(1, ExportFormat::kTim2)).filename().string()), std::string::npos);
 
   const BatchImport png = ImportBookmarks(d.archive, d.list, d.folder, {.format = ExportFormat::kPng});
-  EXPECT_EQ(Outcomes(png), (std::vector<K>{K::kMissing, K::kUnchanged, K::kUnchanged, K::kUnchanged, K::kUnchanged}));
+  expected[1] = K::kUnchanged;
+  EXPECT_EQ(Outcomes(png), expected);
   EXPECT_EQ(d.Archive(), d.set.txd);
 }
 

@@ -204,6 +204,25 @@ DemoTexture Ball() {
   return t;
 }
 
+// A glow in 16 colours that fade out: its palette's fourth bytes ramp from
+// clear to 0x80 with the colours, and it is stored after the pixels behind
+// a 4-byte count of its entries, at a multiple of 4 that is no multiple of 16.
+DemoTexture Glow() {
+  DemoTexture t{"Glow 64x64 4-bit", 0x24000, 64, 64, 4, 0x24804, {}, GreyRamp()};
+  Canvas c(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double r = std::sqrt((x - 31.5) * (x - 31.5) + (y - 31.5) * (y - 31.5));
+      c.Set(x, y, std::clamp(int(16 - r / 2), 0, 15));
+    }
+  t.pixels = c.px;
+  for (int i = 0; i < 16; ++i) {
+    SetRgb(t.palette, i, 120 + i * 9, 20 + i * 15, i * i);
+    t.palette[4 * i + 3] = std::uint8_t(i * 0x80 / 15);
+  }
+  return t;
+}
+
 std::vector<std::uint8_t> StoredBytes(const DemoTexture& t) {
   StoredPalette stored = ToStoredForm(t.palette);
   if (t.bpp == 8) SwapPaletteBlocks(stored);
@@ -477,7 +496,7 @@ std::vector<std::uint8_t> RawArchive(const std::vector<DemoTexture>& textures) {
 
 DemoSet MakeDemoSet() {
   DemoSet set;
-  set.textures = {Grid(), Banner(), Tower(), Tiles(), Ball()};
+  set.textures = {Grid(), Banner(), Tower(), Tiles(), Ball(), Glow()};
   TextureBuffer archive;
   archive.Assign(Filler(0x40000));
   std::vector<TBookmarkNode> bookmarks;
@@ -489,6 +508,8 @@ DemoSet MakeDemoSet() {
     b.Palette = t.palette;
     bookmarks.push_back(b);
   }
+  const DemoTexture& glow = set.textures[kGlowIndex];
+  WriteTexture(archive, glow.paletteOffset - 4, {16, 0, 0, 0});
   set.txd.assign(archive.Data(), archive.Data() + archive.Size());
   set.bml = BookmarkListBytes(bookmarks);
 

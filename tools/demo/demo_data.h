@@ -49,6 +49,7 @@ struct DemoSet {
 inline constexpr int kBannerIndex = 1;
 inline constexpr int kTowerIndex = 2;
 inline constexpr int kTilesIndex = 3;
+inline constexpr int kGlowIndex = 5;
 inline constexpr std::int32_t kTim2FileOffset = 0x2A54;
 inline constexpr std::int32_t kDictionaryOffsets[] = {0x404, 0x4000};
 struct RawTexturePlace {
