@@ -150,8 +150,10 @@ RawTextureScan FindRawTextures(std::span<const std::uint8_t> archive, std::int32
     b.Layout = layout;
     texture.Resize(fit.width, fit.height, 8);
     DecodeView(archive, view, texture);
-    t.paletteOffset = BestPaletteFor(archive, texture, fit.offset, fit.offset + TextureByteCount(view), depth, candidates);
-    b.Palette = t.paletteOffset ? ArchivePaletteAt(archive, *t.paletteOffset, depth) : GreyRamp();
+    const std::optional<PaletteCandidate> palette =
+        BestPaletteFor(archive, texture, fit.offset, fit.offset + TextureByteCount(view), depth, candidates);
+    if (palette) t.paletteOffset = palette->offset;
+    b.Palette = palette ? CandidatePalette(archive, *palette, depth) : GreyRamp();
     t.score = fit.score;
     t.perPixel = fit.score / (double(fit.width) * fit.height);
     scan.textures.push_back(std::move(t));

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "palette/archive_palette.h"
+#include "palette/palette_score.h"
 
 namespace rastik {
 namespace {
@@ -50,28 +50,29 @@ double Scatter(const TDIB& texture, const Palette& palette) {
 
 }  // namespace
 
-std::optional<std::int32_t> BestPaletteFor(std::span<const std::uint8_t> archive, const TDIB& texture,
+std::optional<PaletteCandidate> BestPaletteFor(std::span<const std::uint8_t> archive, const TDIB& texture,
                                            std::int64_t begin, std::int64_t end, std::int32_t bpp,
                                            std::span<const PaletteCandidate> candidates) {
-  const std::int64_t entries = bpp == 4 ? 64 : 1024;
+  // A candidate's bytes: 2 or 4 an entry.
+  auto length = [](const PaletteCandidate& c) { return std::int64_t{c.entries} * EntryBytes(c.form); };
   auto apart = [&](const PaletteCandidate& c) {
-    return std::max<std::int64_t>({0, begin - (c.offset + entries), c.offset - end});
+    return std::max<std::int64_t>({std::int64_t{0}, begin - (c.offset + length(c)), c.offset - end});
   };
   // What looks like a palette among the texture's own bytes is its pixels.
   std::vector<PaletteCandidate> nearest;
   for (const PaletteCandidate& c : candidates)
-    if (c.offset + entries <= begin || c.offset >= end) nearest.push_back(c);
+    if (c.offset + length(c) <= begin || c.offset >= end) nearest.push_back(c);
   const std::size_t kept = std::min(kNearestPalettes, nearest.size());
   std::partial_sort(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(kept), nearest.end(),
                     [&](const PaletteCandidate& a, const PaletteCandidate& b) {
                       return apart(a) != apart(b) ? apart(a) < apart(b) : a.offset < b.offset;
                     });
   std::vector<double> scatter(kept);
-  for (std::size_t i = 0; i < kept; ++i) scatter[i] = Scatter(texture, ArchivePaletteAt(archive, nearest[i].offset, bpp));
+  for (std::size_t i = 0; i < kept; ++i) scatter[i] = Scatter(texture, CandidatePalette(archive, nearest[i], bpp));
   if (kept == 0) return std::nullopt;
   const double least = *std::min_element(scatter.begin(), scatter.end());
   for (std::size_t i = 0; i < kept; ++i)
-    if (scatter[i] <= least * (apart(nearest[i]) <= kBeside ? kAlike : 1.0)) return nearest[i].offset;
+    if (scatter[i] <= least * (apart(nearest[i]) <= kBeside ? kAlike : 1.0)) return nearest[i];
   return std::nullopt;
 }
 
