@@ -21,6 +21,7 @@ class TestMainForm : public QObject {
   void layoutAndSizes();
   void actionsMenusAndToolBar();
   void shortcutsWorkFromTheList();
+  void noShortcutServesTwoCommands();
   void openKeepsViewAndPalette();
   void saveNameMemory();
   void saveBeforeOpenWritesNothing();
@@ -173,6 +174,20 @@ void TestMainForm::shortcutsWorkFromTheList() {
     QTest::keyClick(f.form.Tree(), Qt::Key(k.key), k.mods);
     QCOMPARE(spy.count(), 1);
   }
+}
+
+// Menus grow from several hands: a key that two actions share would do
+// neither (Qt calls it ambiguous).
+void TestMainForm::noShortcutServesTwoCommands() {
+  GuiFixture f;
+  QMap<QString, QString> owner;
+  for (QAction* action : f.form.findChildren<QAction*>())
+    for (const QKeySequence& key : action->shortcuts()) {
+      const QString text = key.toString();
+      QVERIFY2(!owner.contains(text), qPrintable(text + ": " + owner.value(text) + " and " + action->objectName()));
+      owner.insert(text, action->objectName());
+    }
+  QVERIFY(owner.size() > 40);
 }
 
 void TestMainForm::openKeepsViewAndPalette() {
